@@ -1,0 +1,103 @@
+// Capture of presses and the state changes of the traps.
+#include "console/key_traps.hpp"
+
+namespace lt::console {
+namespace {
+
+constexpr std::uint8_t kBuiltInScans[14] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                            scan::kUp, scan::kLeft, scan::kRight, scan::kDown};
+
+// The flag byte of a press: the shift and lock states that take part, and the
+// extended-key mark.
+std::uint8_t PressFlags(const KeyEvent& event, std::uint8_t st) {
+  std::uint8_t flags = 0;
+  if ((st & status::kShift) != 0) flags |= status::kShift;
+  flags |= static_cast<std::uint8_t>(st & (status::kCtrl | status::kAlt | status::kNumLock |
+                                           status::kCapsLock));
+  if (event.extended) flags |= 128;
+  return flags;
+}
+
+}  // namespace
+
+KeyTraps::KeyTraps() {
+  for (int n = 1; n <= 14; ++n) {
+    KeyTrap& trap = traps_[Index(n)];
+    trap.defined = true;
+    trap.scan = kBuiltInScans[n - 1];
+  }
+}
+
+void KeyTraps::SetPending(KeyTrap& trap, bool pending) {
+  if (trap.pending == pending) return;
+  trap.pending = pending;
+  pendingCount_ += pending ? 1 : -1;
+}
+
+void KeyTraps::Define(int trap, std::uint8_t flags, std::uint8_t scanCode) {
+  KeyTrap& t = traps_[Index(trap)];
+  if ((flags & status::kShift) != 0) flags |= status::kShift;  // either Shift stands for both
+  t.defined = true;
+  t.flags = flags;
+  t.scan = scanCode;
+}
+
+void KeyTraps::Arm(int trap) { traps_[Index(trap)].state = TrapState::kOn; }
+
+void KeyTraps::Disarm(int trap) {
+  KeyTrap& t = traps_[Index(trap)];
+  t.state = TrapState::kOff;
+  SetPending(t, false);
+}
+
+void KeyTraps::Bind(int trap, TrapHandler handler) { traps_[Index(trap)].handler = handler; }
+
+int KeyTraps::Capture(const KeyEvent& event, std::uint8_t statusByte) {
+  if (!event.press || event.scan == 0) return 0;
+  int caught = 0;
+  if (!event.extended) {
+    for (int n = 1; n <= 14 && caught == 0; ++n) {
+      const KeyTrap& t = traps_[Index(n)];
+      if (t.scan == event.scan && t.state != TrapState::kOff) caught = n;
+    }
+  }
+  if (caught == 0) {
+    const std::uint8_t flags = PressFlags(event, statusByte);
+    for (int n = 15; n <= kCount && caught == 0; ++n) {
+      const KeyTrap& t = traps_[Index(n)];
+      if (t.defined && t.state != TrapState::kOff && t.flags == flags && t.scan == event.scan) {
+        caught = n;
+      }
+    }
+  }
+  if (caught == 0) return 0;
+  if (depth_ >= kMaxDepth) return kRefused;  // caught, but no room to nest another handler
+  SetPending(traps_[Index(caught)], true);
+  return caught;
+}
+
+int KeyTraps::Runnable() const {
+  if (pendingCount_ == 0 || depth_ >= kMaxDepth) return 0;
+  for (int n = 1; n <= kCount; ++n) {
+    const KeyTrap& t = traps_[Index(n)];
+    if (t.state == TrapState::kOn && t.pending && t.handler) return n;
+  }
+  return 0;
+}
+
+TrapHandler KeyTraps::Start(int trap) {
+  KeyTrap& t = traps_[Index(trap)];
+  SetPending(t, false);
+  t.state = TrapState::kHeld;
+  ++depth_;
+  ++handlersRun_;
+  return t.handler;
+}
+
+void KeyTraps::Finish(int trap) {
+  KeyTrap& t = traps_[Index(trap)];
+  --depth_;
+  if (t.state == TrapState::kHeld) t.state = TrapState::kOn;
+}
+
+}  // namespace lt::console

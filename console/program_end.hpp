@@ -1,0 +1,22 @@
+// Ending the program from anywhere, however deeply handlers are nested: one exception
+// type, caught in main, so that every destructor (the terminal's restore among
+// them) runs on the way out.
+#pragma once
+
+#include <string>
+
+namespace lt::console {
+
+enum class EndReason {
+  kGameOver,  // the loops ended: the quit key, the last day, "8. Quit"
+  kBreak,     // Ctrl+C or Ctrl+Break: "*Break*"
+  kInputEnded,  // the terminal closed, hung up or failed
+  kSignal,    // SIGTERM and the like, sent from outside
+};
+
+struct ProgramEnd {
+  EndReason reason = EndReason::kGameOver;
+  std::string detail;
+};
+
+}  // namespace lt::console

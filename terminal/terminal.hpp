@@ -1,0 +1,50 @@
+// The machine under the console: PC key events in, the text screen out, a monotonic
+// clock, the time of day and a beep. The real terminal and the headless backend of
+// the tests are its two implementations; bytes exist only inside the real one.
+#pragma once
+
+#include <cstdint>
+
+#include "console/key_event.hpp"
+#include "console/text_screen.hpp"
+
+namespace lt::terminal {
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+inline constexpr std::int64_t kNoDeadline = -1;
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Hands over the next key event that has arrived, without waiting; false when
+  // none has. The console calls it at every operation and inside every wait.
+  virtual bool TakeEvent(console::KeyEvent& event) = 0;
+
+  // Blocks until a key event can be taken or the monotonic clock reaches the
+  // deadline (kNoDeadline: no limit). Throws console::ProgramEnd when the input
+  // has ended or the program is told to end from outside.
+  virtual void Wait(std::int64_t deadlineMs) = 0;
+
+  // Makes the terminal show the screen model as it stands now.
+  virtual void Present(const console::TextScreen& screen) = 0;
+
+  virtual std::int64_t MonotonicMs() = 0;
+  virtual TimeOfDay LocalTime() = 0;
+  virtual void Beep() = 0;
+
+  // Test support: a backend that wants to hear of every step point of the game
+  // says so once; the console then calls OnStep before each step and OnHandler
+  // around each handler. The real terminal does not, so the step stays one flag test.
+  virtual bool WantsSteps() const { return false; }
+  virtual void OnStep(std::uint64_t /*stepNumber*/) {}
+  virtual void OnHandler(int /*trap*/, bool /*started*/) {}
+};
+
+}  // namespace lt::terminal
