@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "console/key_traps.hpp"
 #include "console/random.hpp"
 #include "console/text_screen.hpp"
+#include "console/text_value.hpp"
 #include "terminal/terminal.hpp"
 
 namespace lt::console {
@@ -63,32 +65,40 @@ struct Item {
   int column = 0;                     // kTab
 };
 
-inline Item Text(const char* literal) { return Item{Item::Kind::kText, literal}; }
+inline Item Text(const char* literal) {
+  Item item;
+  item.literal = literal;
+  return item;
+}
 inline Item Text(const std::string& gameText) {
-  Item item{Item::Kind::kText};
+  Item item;
   item.text = &gameText;
   return item;
 }
 // One of a 1-based table of texts, chosen by an index field read when printed.
 inline Item TextAt(const std::string_view* table, std::size_t size, const float& index) {
-  Item item{Item::Kind::kText};
+  Item item;
   item.table = table;
   item.tableSize = size;
   item.number = index;
   return item;
 }
 inline Item Number(Value value) {
-  Item item{Item::Kind::kNumber};
+  Item item;
+  item.kind = Item::Kind::kNumber;
   item.number = value;
   return item;
 }
 inline Item Using(const char* pattern, Value value) {
-  Item item{Item::Kind::kUsing, pattern};
+  Item item;
+  item.kind = Item::Kind::kUsing;
+  item.literal = pattern;
   item.number = value;
   return item;
 }
 inline Item Tab(int column) {
-  Item item{Item::Kind::kTab};
+  Item item;
+  item.kind = Item::Kind::kTab;
   item.column = column;
   return item;
 }
@@ -173,6 +183,8 @@ class Console {
   void PrintRaw(std::string_view text);
   void TabTo(int column);
   std::string EditLine();
+  void ReadLineInto(std::string_view prompt, bool questionMark,
+                    const std::function<LineVerdict(const std::string&)>& store);
   void ToggleFunctionKeyLine();
   void UpdateAttention() { attention_ = wantsSteps_ || traps_.AnyPending(); }
 

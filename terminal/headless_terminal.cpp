@@ -1,0 +1,121 @@
+// The scripted backend: hands over events when the script says, moves the fake clock
+// only inside waits, and fails clearly when the game waits on an empty script.
+#include "terminal/headless_terminal.hpp"
+
+#include <utility>
+
+namespace lt::terminal {
+
+HeadlessTerminal& HeadlessTerminal::AtNextWait(Events group) {
+  script_.push_back(Entry{Entry::Kind::kEvents, std::move(group), {}});
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
+  for (const char c : text) AtNextWait(console::EventsForCharacter(c));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::Press(std::uint8_t scanCode, bool extended) {
+  return AtNextWait({console::Press(scanCode, extended), console::Release(scanCode, extended)});
+}
+
+HeadlessTerminal& HeadlessTerminal::LetTimePass() {
+  script_.push_back(Entry{Entry::Kind::kLetTimePass, {}, {}});
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::Probe(std::function<void()> probe) {
+  script_.push_back(Entry{Entry::Kind::kProbe, {}, std::move(probe)});
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::AtStep(std::uint64_t step, Events group) {
+  Events& at = atStep_[step];
+  at.insert(at.end(), group.begin(), group.end());
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::AtTime(std::int64_t ms, Events group) {
+  atTime_.emplace(ms, std::move(group));
+  return *this;
+}
+
+void HeadlessTerminal::Deliver(const Events& group) {
+  inbox_.insert(inbox_.end(), group.begin(), group.end());
+}
+
+bool HeadlessTerminal::TakeEvent(console::KeyEvent& event) {
+  if (inbox_.empty()) return false;
+  event = inbox_.front();
+  inbox_.pop_front();
+  return true;
+}
+
+// One entry of the script per wait; probes run on the way to it.
+void HeadlessTerminal::Wait(std::int64_t deadlineMs) {
+  ++waits_;
+  if (!inbox_.empty()) return;
+  while (!script_.empty() && script_.front().kind == Entry::Kind::kProbe) {
+    const std::function<void()> probe = std::move(script_.front().probe);
+    script_.pop_front();
+    probe();
+  }
+  if (!script_.empty()) {
+    Entry entry = std::move(script_.front());
+    script_.pop_front();
+    if (entry.kind == Entry::Kind::kEvents) {
+      Deliver(entry.events);
+      return;
+    }
+    if (deadlineMs != kNoDeadline) {  // let the time pass
+      if (deadlineMs > now_) now_ = deadlineMs;
+      return;
+    }
+  }
+  if (!atTime_.empty() && (deadlineMs == kNoDeadline || atTime_.begin()->first <= deadlineMs)) {
+    if (atTime_.begin()->first > now_) now_ = atTime_.begin()->first;
+    Deliver(atTime_.begin()->second);
+    atTime_.erase(atTime_.begin());
+    return;
+  }
+  if (deadlineMs != kNoDeadline) {
+    if (deadlineMs > now_) now_ = deadlineMs;
+    return;
+  }
+  throw ScriptExhausted("the game waits for a key and the script has none left\n" +
+                        shown_.Dump());
+}
+
+void HeadlessTerminal::Present(const console::TextScreen& screen) {
+  shown_ = screen;
+  ++presents_;
+}
+
+TimeOfDay HeadlessTerminal::LocalTime() {
+  const std::int64_t start =
+      ((timeOfDay_.hours * 60LL + timeOfDay_.minutes) * 60 + timeOfDay_.seconds) * 100 +
+      timeOfDay_.hundredths;
+  const std::int64_t total = (start + now_ / 10) % (24LL * 3600 * 100);
+  TimeOfDay t;
+  t.hundredths = static_cast<int>(total % 100);
+  t.seconds = static_cast<int>(total / 100 % 60);
+  t.minutes = static_cast<int>(total / 6000 % 60);
+  t.hours = static_cast<int>(total / 360000);
+  return t;
+}
+
+void HeadlessTerminal::OnStep(std::uint64_t stepNumber) {
+  steps_ = stepNumber;
+  if (logging_) log_.push_back("step " + std::to_string(stepNumber));
+  const auto at = atStep_.find(stepNumber);
+  if (at == atStep_.end()) return;
+  Deliver(at->second);
+  atStep_.erase(at);
+}
+
+void HeadlessTerminal::OnHandler(int trap, bool started) {
+  if (logging_) log_.push_back("handler " + std::to_string(trap) + (started ? " start" : " end"));
+}
+
+}  // namespace lt::terminal

@@ -1,0 +1,92 @@
+// The backend every game test runs on: key events scripted to arrive at the game's
+// next wait, at its N-th step point or at a moment of a fake clock that jumps to the
+// next deadline (so no test sleeps), and read access to what was presented, the
+// beeps and a log of step points and handlers.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/terminal.hpp"
+
+namespace lt::terminal {
+
+// Thrown when the game waits for a key and the script has nothing more to give.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessTerminal final : public Terminal {
+ public:
+  using Events = std::vector<console::KeyEvent>;
+
+  // ---- The script. Each group of events arrives whole at one wait of the game.
+  HeadlessTerminal& AtNextWait(Events group);
+  // Each character typed at a wait of its own (Shift around capitals), e.g. "12\r".
+  HeadlessTerminal& Type(std::string_view text);
+  // One press of a key (and its release) at the next wait.
+  HeadlessTerminal& Press(std::uint8_t scanCode, bool extended = false);
+  // The next wait with a deadline runs to it (a timed wait that nobody cuts short).
+  HeadlessTerminal& LetTimePass();
+  // Runs a check at the next wait, before anything arrives there.
+  HeadlessTerminal& Probe(std::function<void()> probe);
+  // Events at the N-th step point (1-based, counted over the whole run).
+  HeadlessTerminal& AtStep(std::uint64_t step, Events group);
+  // Events when the fake clock reaches the moment.
+  HeadlessTerminal& AtTime(std::int64_t ms, Events group);
+
+  void SetTimeOfDay(TimeOfDay start) { timeOfDay_ = start; }
+
+  // ---- Terminal.
+  bool TakeEvent(console::KeyEvent& event) override;
+  void Wait(std::int64_t deadlineMs) override;
+  void Present(const console::TextScreen& screen) override;
+  std::int64_t MonotonicMs() override { return now_; }
+  TimeOfDay LocalTime() override;
+  void Beep() override { ++beeps_; }
+  bool WantsSteps() const override { return true; }
+  void OnStep(std::uint64_t stepNumber) override;
+  void OnHandler(int trap, bool started) override;
+
+  // ---- What the game did.
+  const console::TextScreen& Shown() const { return shown_; }
+  int Beeps() const { return beeps_; }
+  int Presents() const { return presents_; }
+  int Waits() const { return waits_; }
+  std::uint64_t Steps() const { return steps_; }
+  bool ScriptDone() const { return script_.empty() && atStep_.empty() && atTime_.empty(); }
+  // "step N", "handler T start", "handler T end" lines, when logging is on.
+  void LogSteps(bool on) { logging_ = on; }
+  const std::vector<std::string>& Log() const { return log_; }
+
+ private:
+  struct Entry {
+    enum class Kind { kEvents, kLetTimePass, kProbe } kind = Kind::kEvents;
+    Events events;
+    std::function<void()> probe;
+  };
+
+  void Deliver(const Events& group);
+
+  std::deque<Entry> script_;
+  std::map<std::uint64_t, Events> atStep_;
+  std::multimap<std::int64_t, Events> atTime_;
+  std::deque<console::KeyEvent> inbox_;
+  console::TextScreen shown_;
+  TimeOfDay timeOfDay_{12, 0, 0, 0};
+  std::int64_t now_ = 0;
+  std::uint64_t steps_ = 0;
+  int beeps_ = 0;
+  int presents_ = 0;
+  int waits_ = 0;
+  bool logging_ = false;
+  std::vector<std::string> log_;
+};
+
+}  // namespace lt::terminal

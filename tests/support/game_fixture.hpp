@@ -1,0 +1,58 @@
+// A game on the headless backend for tests: the console, the game state, a way to run
+// a piece of the game and record how it ended, and readers of the screen model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/program_end.hpp"
+#include "game/core/game.hpp"
+#include "terminal/headless_terminal.hpp"
+
+namespace lt::testing {
+
+class GameFixture {
+ public:
+  explicit GameFixture(const core::ScreenTable& screens = {})
+      : console(term), game(console, screens), s(game.s) {}
+
+  // Runs part of the game; afterwards `ended` holds how the program ended (if it
+  // did) and `exhausted` is true when the game waited on an empty script.
+  template <class F>
+  void Run(F&& body) {
+    try {
+      body();
+    } catch (const console::ProgramEnd& end) {
+      ended = end.reason;
+    } catch (const terminal::ScriptExhausted& e) {
+      exhausted = true;
+      exhaustedScreen = e.what();
+    }
+  }
+
+  // The text of a row of the screen model, trailing blanks included (80 characters).
+  std::string Row(int row) const { return console.Screen().RowText(row); }
+  // The characters from a column on, `length` of them.
+  std::string At(int row, int column, int length) const {
+    return Row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+  }
+  const console::Cell& CellAt(int row, int column) const { return console.Screen().At(row, column); }
+  std::string Dump() const { return console.Screen().Dump(); }
+
+  terminal::HeadlessTerminal term;
+  console::Console console;
+  core::Game game;
+  core::GameState& s;
+  std::optional<console::EndReason> ended;
+  bool exhausted = false;
+  std::string exhaustedScreen;
+};
+
+// Key helpers in the game's terms.
+inline console::KeyEvent KeypadPress(std::uint8_t scanCode) { return console::Press(scanCode); }
+
+}  // namespace lt::testing
