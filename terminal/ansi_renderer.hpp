@@ -4,14 +4,23 @@
 // Pure: the caller writes the bytes with one write.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "console/text_screen.hpp"
 
 namespace lt::terminal {
 
+// Frames use cursor placement (CUP, CHA, CUF, CUB, CNL, CPL, the shortest that
+// fits), SGR with both colours explicit, ED for the first frame, DECTCEM for the
+// cursor and DEC mode 2026 around large frames. No frame relies on the terminal's
+// line wrap, so a terminal wider than 80 columns shows the screen at its top left.
+// While the cursor is hidden it is left where the last write put it.
 class AnsiRenderer {
  public:
+  // Frames longer than this are wrapped in synchronized output.
+  static constexpr std::size_t kSynchronizeAbove = 200;
+
   // rows: how many rows of the model the terminal shows (24 or 25).
   explicit AnsiRenderer(int rows = console::kRows) : rows_(rows) {}
 
@@ -24,11 +33,17 @@ class AnsiRenderer {
   void SetRows(int rows);
 
  private:
+  void DrawRow(const console::TextScreen& screen, int row, bool whole, std::string& out);
+  bool GapIsCheaper(const console::TextScreen& screen, int row, int column) const;
+  void Write(std::string& out, int row, int column, console::Cell cell);
+  void MoveTo(std::string& out, int row, int column);
+  std::string Move(int row, int column) const;
+
   int rows_;
   bool valid_ = false;
   console::TextScreen shown_;
-  int shownRow_ = 0;
-  int shownColumn_ = 0;
+  int shownRow_ = 0;     // where the terminal's cursor is; column 81 is the
+  int shownColumn_ = 0;  // pending wrap after a write in column 80
   bool shownCursor_ = false;
   int attribute_ = -1;  // the attribute last selected on the terminal
 };

@@ -2,6 +2,7 @@
 // passes with no byte through Elapse, and key events go out; no clock, no file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,10 +11,19 @@
 
 namespace lt::terminal {
 
+// A terminal cannot tell the numeric keypad from the separate cursor block, so the
+// cursor, Home, End, Ins, Del, PgUp and PgDn keys come out as the keypad's keys (not
+// extended), where traps 11 to 14 catch them. Modifiers of a sequence (CSI 1;m X)
+// come out as presses and releases of Shift, Ctrl and Alt around the key. An ESC
+// before another byte is Alt held around that byte's key. Unknown sequences are
+// dropped whole; a sequence that grows beyond kMaxSequence bytes is dropped and the
+// rest of it skipped up to its final byte.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.
+  // The same time limit ends any unfinished sequence or UTF-8 character.
   static constexpr int kEscapeTimeoutMs = 50;
+  static constexpr std::size_t kMaxSequence = 32;
 
   void Feed(std::uint8_t byte);
   // Time passed since the last byte fed (adds up over calls until the next byte).
@@ -24,16 +34,22 @@ class KeyDecoder {
 
   // The events decoded so far, oldest first; the decoder forgets them.
   std::vector<console::KeyEvent> TakeEvents();
-  // How many typed characters were refused (no code page 437 code) since the last call.
+  // How many typed characters were refused (no code page 437 code, or broken
+  // UTF-8) since the last call.
   int TakeRefusals();
 
  private:
   void Emit(const std::vector<console::KeyEvent>& events);
+  void Start(std::uint8_t byte);  // a byte with nothing held
+  void ContinueEscape(std::uint8_t byte);
+  void ContinueUtf8(std::uint8_t byte);
   void FinishEscape();  // the held sequence ends: decode what it is
   void DecodeSequence();
+  void Refuse();
 
   std::string held_;  // bytes of an unfinished sequence
   int heldMs_ = 0;
+  bool skipping_ = false;  // inside an overlong sequence, up to its final byte
   std::vector<console::KeyEvent> events_;
   int refusals_ = 0;
 };

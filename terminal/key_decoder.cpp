@@ -1,0 +1,381 @@
+// The byte-level grammar of what a terminal sends for key presses: plain and control
+// characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
+// the lone Esc after its time limit, and UTF-8 characters mapped to code page 437.
+#include "terminal/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "console/text_screen.hpp"
+
+namespace lt::terminal {
+namespace {
+
+using console::KeyEvent;
+using Events = std::vector<KeyEvent>;
+
+constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kKeypadCentre = 76;  // the keypad's 5, sent as CSI E
+
+Events Tap(std::uint8_t scanCode) { return {console::Press(scanCode), console::Release(scanCode)}; }
+
+// The scan code of the US-layout key that types an ASCII character.
+std::uint8_t ScanOf(char c) { return console::KeyForCharacter(c)->scan; }
+
+// The key's events with the given state keys pressed before it and released after it.
+Events Held(const std::vector<std::uint8_t>& stateKeys, const Events& key) {
+  Events out;
+  for (const std::uint8_t s : stateKeys) out.push_back(console::Press(s));
+  out.insert(out.end(), key.begin(), key.end());
+  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(console::Release(*s));
+  return out;
+}
+
+// The xterm modifier parameter: 1 + bits (1 Shift, 2 Alt, 4 Ctrl; Meta is ignored).
+Events WithModifier(const Events& key, int modifier) {
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  std::vector<std::uint8_t> stateKeys;
+  if ((bits & 1) != 0) stateKeys.push_back(console::scan::kLeftShift);
+  if ((bits & 4) != 0) stateKeys.push_back(console::scan::kCtrl);
+  if ((bits & 2) != 0) stateKeys.push_back(console::scan::kAlt);
+  return Held(stateKeys, key);
+}
+
+Events CtrlChord(std::uint8_t scanCode) { return console::Chord(console::scan::kCtrl, scanCode); }
+
+// A C0 control byte (not ESC) or DEL: the key or Ctrl chord that sends it.
+Events ControlKey(std::uint8_t byte) {
+  switch (byte) {
+    case 0x0D:
+      return Tap(console::scan::kEnter);
+    case 0x0A:
+      return CtrlChord(console::scan::kEnter);
+    case 0x08:
+    case 0x7F:
+      return Tap(console::scan::kBackspace);
+    case 0x09:
+      return Tap(console::scan::kTab);
+    case 0x00:
+      return CtrlChord(ScanOf('2'));
+    case 0x1C:
+      return CtrlChord(ScanOf('\\'));
+    case 0x1D:
+      return CtrlChord(ScanOf(']'));
+    case 0x1E:
+      return CtrlChord(ScanOf('6'));
+    case 0x1F:
+      return CtrlChord(ScanOf('-'));
+    default:
+      return CtrlChord(ScanOf(static_cast<char>('a' + byte - 1)));
+  }
+}
+
+// The events of one byte below 128 other than ESC.
+Events KeyOfByte(std::uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) return ControlKey(byte);
+  return console::EventsForCharacter(static_cast<char>(byte));
+}
+
+// A byte that cannot be part of an escape sequence.
+bool IsForeign(std::uint8_t byte) { return byte < 0x20 || byte >= 0x7F; }
+
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Numeric parameters of a sequence; a missing one is 0. Nothing for private
+// markers, sub-parameters, intermediates or more than four parameters.
+struct Params {
+  std::array<int, 4> values{};
+  int count = 0;
+};
+
+std::optional<Params> ParseParams(std::string_view text) {
+  Params p;
+  if (text.empty()) return p;
+  p.count = 1;
+  for (const char c : text) {
+    auto& value = p.values[static_cast<std::size_t>(p.count - 1)];
+    if (c >= '0' && c <= '9') {
+      value = std::min(value * 10 + (c - '0'), 10000);
+    } else if (c == ';' && p.count < static_cast<int>(p.values.size())) {
+      ++p.count;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return p;
+}
+
+// Keys named by the final letter of CSI and SS3 sequences.
+std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
+  namespace scan = console::scan;
+  switch (final) {
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'E':
+      return kKeypadCentre;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
+    case 'M':
+      if (ss3) return scan::kEnter;  // keypad Enter in application mode
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Keys of the CSI n ~ sequences.
+std::optional<std::uint8_t> TildeKey(int number) {
+  namespace scan = console::scan;
+  switch (number) {
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDelete;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPageUp;
+    case 6:
+      return scan::kPageDown;
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return static_cast<std::uint8_t>(scan::kF1 + number - 11);
+  if (number >= 17 && number <= 21) return static_cast<std::uint8_t>(scan::kF1 + 5 + number - 17);
+  return std::nullopt;
+}
+
+// The modifier of a letter-final sequence: none, "1", "1;m" (or ";m"), or for SS3 a
+// lone "m". Nothing when the parameters fit no key form.
+std::optional<int> LetterModifier(const Params& p, bool ss3) {
+  if (p.count == 0) return 1;
+  if (p.count == 1) {
+    if (ss3) return p.values[0];
+    if (p.values[0] <= 1) return 1;
+    return std::nullopt;
+  }
+  if (p.count == 2 && p.values[0] <= 1) return p.values[1];
+  return std::nullopt;
+}
+
+// Bytes a UTF-8 character has after its lead byte; -1 for a byte that cannot lead.
+int ContinuationCount(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return -1;
+}
+
+// The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+bool FitsSecond(std::uint8_t lead, std::uint8_t second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0 && second <= 0xBF;
+    case 0xED:
+      return second >= 0x80 && second <= 0x9F;
+    case 0xF0:
+      return second >= 0x90 && second <= 0xBF;
+    case 0xF4:
+      return second >= 0x80 && second <= 0x8F;
+    default:
+      return (second & 0xC0) == 0x80;
+  }
+}
+
+char32_t DecodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  char32_t cp = lead & (bytes.size() == 2 ? 0x1Fu : bytes.size() == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3Fu);
+  }
+  return cp;
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::uint8_t byte) {
+  heldMs_ = 0;
+  if (skipping_) {
+    if (!IsForeign(byte)) {
+      skipping_ = !IsFinal(byte);
+      return;
+    }
+    skipping_ = false;
+  }
+  if (held_.empty()) {
+    Start(byte);
+  } else if (static_cast<std::uint8_t>(held_[0]) == kEscByte) {
+    ContinueEscape(byte);
+  } else {
+    ContinueUtf8(byte);
+  }
+}
+
+void KeyDecoder::Elapse(int milliseconds) {
+  if (!Holding() || milliseconds <= 0) return;
+  heldMs_ = std::min(heldMs_ + milliseconds, kEscapeTimeoutMs);
+  if (heldMs_ < kEscapeTimeoutMs) return;
+  heldMs_ = 0;
+  if (skipping_) {
+    skipping_ = false;
+  } else if (static_cast<std::uint8_t>(held_[0]) == kEscByte) {
+    FinishEscape();
+  } else {
+    held_.clear();
+    Refuse();
+  }
+}
+
+bool KeyDecoder::Holding() const { return skipping_ || !held_.empty(); }
+
+std::vector<console::KeyEvent> KeyDecoder::TakeEvents() {
+  std::vector<console::KeyEvent> out;
+  out.swap(events_);
+  return out;
+}
+
+int KeyDecoder::TakeRefusals() { return std::exchange(refusals_, 0); }
+
+void KeyDecoder::Emit(const std::vector<console::KeyEvent>& events) {
+  events_.insert(events_.end(), events.begin(), events.end());
+}
+
+void KeyDecoder::Refuse() { ++refusals_; }
+
+void KeyDecoder::Start(std::uint8_t byte) {
+  if (byte == kEscByte) {
+    held_.assign(1, static_cast<char>(byte));
+  } else if (byte >= 0x80) {
+    if (ContinuationCount(byte) < 0) {
+      Refuse();
+      return;
+    }
+    held_.assign(1, static_cast<char>(byte));
+  } else {
+    Emit(KeyOfByte(byte));
+  }
+}
+
+// One more byte after ESC: the introducer of a sequence, an Alt key, or the end of a
+// sequence. The X10 mouse report (CSI M and three raw bytes) and the Linux console's
+// function keys (CSI [ A..E) are the two forms that run past a final byte.
+void KeyDecoder::ContinueEscape(std::uint8_t byte) {
+  if (held_.size() == 1) {
+    if (byte == '[' || byte == 'O') {
+      held_.push_back(static_cast<char>(byte));
+    } else if (byte == kEscByte || byte >= 0x80) {
+      FinishEscape();
+      Start(byte);
+    } else {
+      held_.clear();
+      Emit(Held({console::scan::kAlt}, KeyOfByte(byte)));
+    }
+    return;
+  }
+  if (held_.rfind("\x1b[M", 0) == 0) {
+    held_.push_back(static_cast<char>(byte));
+    if (held_.size() == 6) held_.clear();
+    return;
+  }
+  if (held_ == "\x1b[[") {
+    held_.clear();
+    if (byte >= 'A' && byte <= 'E') {
+      Emit(Tap(static_cast<std::uint8_t>(console::scan::kF1 + (byte - 'A'))));
+    } else if (IsForeign(byte)) {
+      Start(byte);
+    }
+    return;
+  }
+  if (IsForeign(byte)) {
+    FinishEscape();
+    Start(byte);
+    return;
+  }
+  held_.push_back(static_cast<char>(byte));
+  if (IsFinal(byte)) {
+    if (held_ == "\x1b[[" || held_ == "\x1b[M") return;
+    DecodeSequence();
+    held_.clear();
+  } else if (held_.size() >= kMaxSequence) {
+    held_.clear();
+    skipping_ = true;
+  }
+}
+
+void KeyDecoder::ContinueUtf8(std::uint8_t byte) {
+  const auto lead = static_cast<std::uint8_t>(held_[0]);
+  const bool fits = held_.size() == 1 ? FitsSecond(lead, byte) : (byte & 0xC0) == 0x80;
+  if (!fits) {
+    held_.clear();
+    Refuse();
+    Start(byte);
+    return;
+  }
+  held_.push_back(static_cast<char>(byte));
+  if (static_cast<int>(held_.size()) <= ContinuationCount(lead)) return;
+  const int code = console::UnicodeToCp437(DecodeUtf8(held_));
+  held_.clear();
+  if (code < 128) {
+    Refuse();
+    return;
+  }
+  Emit({KeyEvent{0, false, true, static_cast<std::uint8_t>(code)}});
+}
+
+// A sequence cut short by time or by a foreign byte: ESC alone is the Esc key, ESC [
+// and ESC O are Alt with that key, anything longer is dropped.
+void KeyDecoder::FinishEscape() {
+  if (held_.size() == 1) {
+    Emit(Tap(console::scan::kEsc));
+  } else if (held_.size() == 2) {
+    Emit(Held({console::scan::kAlt}, KeyOfByte(static_cast<std::uint8_t>(held_[1]))));
+  }
+  held_.clear();
+}
+
+// A complete CSI or SS3 sequence in held_: emit its key, or nothing when unknown.
+void KeyDecoder::DecodeSequence() {
+  const bool ss3 = held_[1] == 'O';
+  const char final = held_.back();
+  const auto params = ParseParams(std::string_view(held_).substr(2, held_.size() - 3));
+  if (!params) return;
+  if (final == '~' && !ss3) {
+    if (params->count == 0 || params->count > 2) return;  // CSI 200~ / 201~ (paste) too
+    const auto key = TildeKey(params->values[0]);
+    if (key) Emit(WithModifier(Tap(*key), params->count == 2 ? params->values[1] : 1));
+    return;
+  }
+  if (final == 'Z' && !ss3 && params->count == 0) {
+    Emit(console::Chord(console::scan::kLeftShift, console::scan::kTab));
+    return;
+  }
+  const auto key = LetterKey(final, ss3);
+  const auto modifier = LetterModifier(*params, ss3);
+  if (key && modifier) Emit(WithModifier(Tap(*key), *modifier));
+}
+
+}  // namespace lt::terminal
