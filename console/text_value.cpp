@@ -35,8 +35,8 @@ enum class Failure { kNone, kOverflow, kTypeMismatch };
 
 // What the number syntax found at the start of a text.
 struct Scan {
-  bool found = false;  // the text, after blanks, begins with a number
-  double value = 0.0;  // the value TextValue gives
+  bool found = false;   // the text, after blanks, begins with a number
+  double value = 0.0;   // the value TextValue gives
   std::size_t end = 0;  // behind the number and its type mark
   Failure failure = Failure::kNone;
 };
@@ -44,8 +44,8 @@ struct Scan {
 // The digits and exponent of a decimal number as it is read.
 struct Decimal {
   char digits[kMaxDigits] = {};
-  int count = 0;            // significant digits kept
-  std::int64_t scale = 0;   // the value is digits x 10^scale before the exponent
+  int count = 0;           // significant digits kept
+  std::int64_t scale = 0;  // the value is digits x 10^scale before the exponent
   std::int64_t exponent = 0;
   bool negative = false;
   bool negativeExponent = false;
