@@ -33,7 +33,7 @@ struct ScreenTable {
 
 class Game {
  public:
-  Game(console::Console& console, const ScreenTable& screens) : con(console), screens(screens) {}
+  Game(console::Console& console, const ScreenTable& table) : con(console), screens(table) {}
 
   console::Console& con;
   GameState s;
