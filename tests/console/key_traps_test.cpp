@@ -1,0 +1,263 @@
+// Key traps: which presses are captured, when handlers run and in what order, holds
+// and re-runs, disarming, late binding, the nesting limit, and the timed wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "terminal/headless_terminal.hpp"
+
+namespace lt::console {
+namespace {
+
+using Events = std::vector<KeyEvent>;
+
+Events Key(std::uint8_t scanCode, bool extended = false) {
+  return {Press(scanCode, extended), Release(scanCode, extended)};
+}
+
+class TrapTest : public ::testing::Test {
+ protected:
+  // A handler that records its trap number in the log.
+  struct Recorder {
+    TrapTest* test;
+    int trap;
+  };
+  static void Record(void* context) {
+    auto* r = static_cast<Recorder*>(context);
+    r->test->ran.push_back(r->trap);
+    if (r->test->onRun) r->test->onRun(r->trap);
+  }
+  TrapHandler RecorderFor(int trap) {
+    recorders.push_back(std::make_unique<Recorder>(Recorder{this, trap}));
+    return TrapHandler{&Record, recorders.back().get()};
+  }
+  void ArmQuitAndSelect() {
+    con.DefineKey(15, std::string_view("\x00\x10", 2));
+    con.DefineKey(16, std::string_view("\x00\x39", 2));
+    for (const int trap : {15, 16, 11, 12, 13, 14}) {
+      con.BindTrap(trap, RecorderFor(trap));
+      con.ArmTrap(trap);
+    }
+  }
+  // Lets the script run its next entries through a line input, then polls once.
+  std::string TypeLine() {
+    std::string line;
+    con.LineInput("", false, line);
+    con.PollTraps();
+    return line;
+  }
+
+  terminal::HeadlessTerminal term;
+  Console con{term};
+  std::vector<int> ran;
+  std::function<void(int)> onRun;
+  std::vector<std::unique_ptr<Recorder>> recorders;
+};
+
+TEST_F(TrapTest, WhichPressesAreCaptured) {
+  struct Case {
+    const char* name;
+    Events events;
+    std::vector<int> handlers;
+    std::string typed;  // what reaches the line input
+  };
+  const std::uint8_t q = scan::kQ;
+  const Case kCases[] = {
+      {"q", Key(q), {15}, ""},
+      {"shift+q is typed", Chord(scan::kLeftShift, q), {}, "Q"},
+      {"right shift too", Chord(scan::kRightShift, q), {}, "Q"},
+      {"ctrl+q is typed", Chord(scan::kCtrl, q), {}, "\x11"},
+      {"space", Key(scan::kSpace), {16}, ""},
+      {"keypad up", Key(scan::kUp), {11}, ""},
+      {"keypad left", Key(scan::kLeft), {12}, ""},
+      {"cursor block up is not trapped", Key(scan::kUp, true), {}, ""},
+      {"cursor block right is not trapped", Key(scan::kRight, true), {}, ""},
+      {"letters pass", Key(KeyForCharacter('w')->scan), {}, "w"},
+  };
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    std::vector<int> seen;
+    struct Ctx {
+      std::vector<int>* seen;
+      int trap;
+    };
+    std::vector<Ctx> contexts;
+    contexts.reserve(6);
+    console.DefineKey(15, std::string_view("\x00\x10", 2));
+    console.DefineKey(16, std::string_view("\x00\x39", 2));
+    for (const int trap : {15, 16, 11, 12, 13, 14}) {
+      contexts.push_back(Ctx{&seen, trap});
+      console.BindTrap(trap, TrapHandler{[](void* p) {
+                                           auto* ctx = static_cast<Ctx*>(p);
+                                           ctx->seen->push_back(ctx->trap);
+                                         },
+                                         &contexts.back()});
+      console.ArmTrap(trap);
+    }
+    t.AtNextWait(c.events);
+    t.Type("\r");
+    std::string line;
+    console.LineInput("", false, line);
+    EXPECT_TRUE(seen.empty()) << c.name << ": no handler runs inside a line input";
+    console.PollTraps();
+    EXPECT_EQ(seen, c.handlers) << c.name;
+    EXPECT_EQ(line, c.typed) << c.name;
+  }
+}
+
+TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
+  ArmQuitAndSelect();
+  term.AtNextWait(Key(scan::kNumLock));
+  term.AtNextWait(Key(scan::kDown));
+  term.AtNextWait(Key(scan::kNumLock));
+  term.AtNextWait(Key(scan::kDown));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "");
+  EXPECT_EQ(ran, (std::vector<int>{14}));  // one run: the second press came while pending
+  EXPECT_EQ(con.StatusByte() & status::kNumLock, 0);
+}
+
+TEST_F(TrapTest, CapsLockOrNumLockStopsTheQuitKeyUntilTheStatesAreCleared) {
+  ArmQuitAndSelect();
+  term.AtNextWait(Key(scan::kCapsLock));
+  term.AtNextWait(Key(scan::kQ));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "Q");
+  EXPECT_TRUE(ran.empty());
+  con.ClearKeyboardStates();
+  term.AtNextWait(Key(scan::kQ));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "");
+  EXPECT_EQ(ran, (std::vector<int>{15}));
+}
+
+TEST_F(TrapTest, TwoTrapsInLineRunTheirBodiesInFallingOrder) {
+  ArmQuitAndSelect();
+  std::vector<std::string> order;
+  // Each handler's first step is the Locate below; the log shows nesting.
+  onRun = [&](int trap) {
+    order.push_back("start " + std::to_string(trap));
+    con.Locate(1, 1);
+    order.push_back("body " + std::to_string(trap));
+  };
+  term.AtNextWait({Press(scan::kSpace), Press(scan::kQ)});
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(order, (std::vector<std::string>{"start 15", "start 16", "body 16", "body 15"}));
+}
+
+TEST_F(TrapTest, PressesWhileHeldAreRememberedOnce) {
+  ArmQuitAndSelect();
+  int runs = 0;
+  onRun = [&](int) {
+    if (++runs == 1) {
+      term.AtNextWait({Press(scan::kQ), Press(scan::kQ), Press(scan::kQ)});
+      term.Type("\r");
+      std::string line;
+      con.LineInput("", false, line);  // the presses arrive while the handler runs
+    }
+  };
+  term.AtNextWait(Key(scan::kQ));
+  term.Type("\r");
+  TypeLine();
+  con.PollTraps();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(TrapTest, AHandlerThatDisarmsItsOwnTrapLeavesItOff) {
+  ArmQuitAndSelect();
+  onRun = [&](int trap) { con.DisarmTrap(trap); };
+  term.AtNextWait(Key(scan::kSpace));
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(ran, (std::vector<int>{16}));
+  EXPECT_EQ(con.Traps().Trap(16).state, TrapState::kOff);
+  term.Type("x");
+  term.AtNextWait(Key(scan::kSpace));
+  term.Type("y\r");
+  EXPECT_EQ(TypeLine(), "x y");  // off: the space bar types a space again
+}
+
+TEST_F(TrapTest, APressWithNoHandlerWaitsForTheBinding) {
+  con.ArmTrap(11);
+  term.AtNextWait(Key(scan::kUp));
+  term.Type("\r");
+  TypeLine();
+  EXPECT_TRUE(con.Traps().Trap(11).pending);
+  con.BindTrap(11, RecorderFor(11));  // the step of the next operation runs it
+  con.Locate(1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{11}));
+}
+
+TEST_F(TrapTest, ArmingAHeldTrapLetsItNest) {
+  ArmQuitAndSelect();
+  int depth = 0;
+  int deepest = 0;
+  onRun = [&](int trap) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    con.ArmTrap(trap);  // lifts the hold while the handler runs
+    con.Locate(1, 1);   // a step at which the next press can start the handler again
+    --depth;
+  };
+  // Presses keep arriving at every step: the handlers nest up to the limit, then
+  // further presses are refused with a beep, and everything unwinds.
+  for (std::uint64_t step = 1; step <= 3 * KeyTraps::kMaxDepth; ++step) {
+    term.AtStep(step, {Press(scan::kQ)});
+  }
+  for (int i = 0; i < 3 * KeyTraps::kMaxDepth; ++i) con.Locate(1, 1);
+  EXPECT_EQ(deepest, KeyTraps::kMaxDepth);
+  EXPECT_GT(term.Beeps(), 0);
+  EXPECT_EQ(con.Traps().Depth(), 0);
+}
+
+TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
+  struct Case {
+    int seconds;
+    std::int64_t endsAtMs;  // with no key: the tick of the limit, in milliseconds
+  };
+  const Case kCases[] = {{15, 14995}, {5, 4999}, {1, 989}};
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    t.LetTimePass();
+    console.TimedWait(c.seconds);
+    EXPECT_EQ(t.MonotonicMs(), c.endsAtMs) << c.seconds;
+  }
+  // A lone Shift press ends it; a key typed before the wait does not.
+  term.Type("x");
+  std::string line;
+  term.AtTime(3000, {Press(scan::kLeftShift)});
+  con.TimedWait(0);  // no limit: n = 0 waits for a press
+  EXPECT_EQ(term.MonotonicMs(), 0);
+  con.TimedWait(5);
+  EXPECT_EQ(term.MonotonicMs(), 3000);
+  EXPECT_EQ(con.TypeAheadSize(), 1u);
+}
+
+TEST_F(TrapTest, AKeyCapturedDuringATimedWaitRunsItsHandlerAtTheNextStep) {
+  ArmQuitAndSelect();
+  term.AtTime(1000, Key(scan::kQ));
+  con.TimedWait(15);
+  EXPECT_EQ(term.MonotonicMs(), 1000);
+  EXPECT_TRUE(ran.empty());
+  con.Locate(1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{15}));
+}
+
+TEST_F(TrapTest, IdleWaitReturnsOnlyForATrappedPress) {
+  ArmQuitAndSelect();
+  term.Type("abc");
+  term.AtNextWait(Key(scan::kSpace));
+  con.IdleWait();
+  EXPECT_EQ(con.TypeAheadSize(), 3u);
+  EXPECT_TRUE(ran.empty());
+  con.PollTraps();
+  EXPECT_EQ(ran, (std::vector<int>{16}));
+}
+
+}  // namespace
+}  // namespace lt::console

@@ -1,0 +1,238 @@
+// The line input: the editing keys, how the line shows on the screen, the repetition
+// after a rejected line, keys typed ahead, trapped keys during a line, and Ctrl+C.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/program_end.hpp"
+#include "terminal/headless_terminal.hpp"
+
+namespace lt::console {
+namespace {
+
+using Events = std::vector<KeyEvent>;
+
+Events Ctrl(char letter) { return Chord(scan::kCtrl, KeyForCharacter(letter)->scan); }
+Events Key(std::uint8_t scanCode, bool extended = false) {
+  return {Press(scanCode, extended), Release(scanCode, extended)};
+}
+Events CtrlKey(std::uint8_t scanCode) { return Chord(scan::kCtrl, scanCode); }
+
+// One step of a script: text typed a character at a time, or one group of events.
+struct Stroke {
+  std::string text;
+  Events events;
+};
+Stroke T(std::string text) { return {std::move(text), {}}; }
+Stroke K(Events events) { return {"", std::move(events)}; }
+
+class LineInputTest : public ::testing::Test {
+ protected:
+  void Script(const std::vector<Stroke>& strokes) {
+    for (const Stroke& s : strokes) {
+      if (!s.text.empty()) term.Type(s.text);
+      if (!s.events.empty()) term.AtNextWait(s.events);
+    }
+  }
+  std::string ReadText(const std::vector<Stroke>& strokes) {
+    Script(strokes);
+    std::string line = "untouched";
+    con.LineInput("", false, line);
+    return line;
+  }
+
+  terminal::HeadlessTerminal term;
+  Console con{term};
+};
+
+TEST_F(LineInputTest, EditingKeys) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"plain", {T("abc\r")}, "abc"},
+      {"backspace", {T("abc"), K(Key(scan::kBackspace)), T("\r")}, "ab"},
+      {"backspace at 0 deletes under", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kBackspace)), T("\r")}, "bc"},
+      {"home overtypes", {T("abc"), K(Key(scan::kHome)), T("X\r")}, "Xbc"},
+      {"insert", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("XY\r")}, "XYabc"},
+      {"ctrl+r insert", {T("ac"), K(Key(scan::kLeft)), K(Ctrl('r')), T("b\r")}, "abc"},
+      {"cursor key ends insert", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("X"), K(Key(scan::kLeft)), T("Y\r")}, "Yab"},
+      {"delete", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kDelete)), T("\r")}, "bc"},
+      {"delete at end", {T("abc"), K(Key(scan::kDelete)), T("\r")}, "abc"},
+      {"left at 0", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kLeft)), T("X\r")}, "Xb"},
+      {"right at end types a space", {T("ab"), K(Key(scan::kRight)), T("c\r")}, "ab c"},
+      {"ctrl+backslash right", {T("ab"), K(Key(scan::kHome)), K(Ctrl('\\')), T("X\r")}, "aX"},
+      {"end", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kEnd)), T("c\r")}, "abc"},
+      {"ctrl+end erases to the end", {T("abcd"), K(Key(scan::kLeft)), K(Key(scan::kLeft)), K(CtrlKey(scan::kEnd)), T("\r")}, "ab"},
+      {"ctrl+e", {T("abcd"), K(Key(scan::kHome)), K(Ctrl('e')), T("x\r")}, "x"},
+      {"esc", {T("abc\x1b" "d\r")}, "d"},
+      {"ctrl+u", {T("abc"), K(Ctrl('u')), T("e\r")}, "e"},
+      {"tab to 8", {T("ab\tc\r")}, "ab      c"},
+      {"tab at 8 goes to 16", {T("12345678\tc\r")}, "12345678        c"},
+      {"word left", {T("one two"), K(CtrlKey(scan::kLeft)), T("X\r")}, "one Xwo"},
+      {"word left skips punctuation", {T("ab. cd"), K(Ctrl('b')), K(Ctrl('b')), T("X\r")}, "Xb. cd"},
+      {"word right", {T("one two"), K(Key(scan::kHome)), K(CtrlKey(scan::kRight)), T("X\r")}, "one Xwo"},
+      {"word right to the end", {T("one "), K(Key(scan::kHome)), K(Ctrl('f')), T("X\r")}, "one X"},
+      {"ctrl+enter does nothing", {T("ab"), K(CtrlKey(scan::kEnter)), T("c\r")}, "abc"},
+      {"f1 does nothing", {T("a"), K(Key(scan::kF1)), T("b\r")}, "ab"},
+      {"control character is typed", {T("a"), K(Ctrl('a')), T("\r")}, "a\x01"},
+      {"enter at once", {T("\r")}, ""},
+  };
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    for (const Stroke& s : c.strokes) {
+      if (!s.text.empty()) t.Type(s.text);
+      if (!s.events.empty()) t.AtNextWait(s.events);
+    }
+    std::string line;
+    console.LineInput("", false, line);
+    EXPECT_EQ(line, c.expected) << c.name;
+  }
+}
+
+TEST_F(LineInputTest, KeysThatOnlyBeep) {
+  const Events beeping[] = {Key(scan::kUp), Key(scan::kDown), Ctrl('g'), Ctrl('l'),
+                            CtrlKey(scan::kHome), Chord(scan::kAlt, KeyForCharacter('x')->scan)};
+  for (const Events& e : beeping) term.AtNextWait(e);
+  term.Type("ok\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line, "ok");
+  EXPECT_EQ(term.Beeps(), 6);
+}
+
+TEST_F(LineInputTest, TheLineHoldsAtMost255Characters) {
+  term.Type(std::string(256, 'x') + "\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(term.Beeps(), 1);
+}
+
+TEST_F(LineInputTest, PromptQuestionMarkAndEchoOnTheScreen) {
+  con.Locate(17, 1);
+  term.Type("12\r");
+  std::string answer;
+  con.LineInput("What would you like to buy", true, answer);
+  EXPECT_EQ(con.Screen().RowText(17).substr(0, 30), "What would you like to buy? 12");
+  EXPECT_EQ(con.Screen().CursorRow(), 18);
+  EXPECT_EQ(con.Screen().CursorColumn(), 1);
+  EXPECT_FALSE(con.Screen().CursorVisible());
+}
+
+TEST_F(LineInputTest, TheCursorShowsOnlyWhileALineIsTyped) {
+  bool visibleWhileTyping = false;
+  term.Type("a");
+  term.Probe([&] { visibleWhileTyping = term.Shown().CursorVisible(); });
+  term.Type("\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_TRUE(visibleWhileTyping);
+  EXPECT_FALSE(con.Screen().CursorVisible());
+}
+
+TEST_F(LineInputTest, ALongLineRunsOnAndDeletingBlanksTheCellsItLeft) {
+  con.Locate(5, 75);
+  term.Type("0123456789");
+  term.AtNextWait(Key(scan::kBackspace));
+  term.Type("\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line, "012345678");
+  EXPECT_EQ(con.Screen().RowText(5).substr(74), "012345");
+  EXPECT_EQ(con.Screen().RowText(6).substr(0, 4), "678 ");
+  EXPECT_EQ(con.Screen().CursorRow(), 7);
+}
+
+TEST_F(LineInputTest, RejectedLinesAreAskedForAgain) {
+  struct Case {
+    const char* typed;
+    const char* message;  // on the row after the skipped one; empty for none
+  };
+  const Case kCases[] = {{"abc", ""}, {"1,000", ""}, {"12abc", ""},
+                         {"5.0%", "Type mismatch"}, {"1e39", "Overflow"}, {"1e400", "Overflow"}};
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    console.Locate(5, 1);
+    t.Type(std::string(c.typed) + "\r7\r");
+    float target = 3;
+    console.LineInput("Amount", false, target);
+    const TextScreen& screen = console.Screen();
+    const int redoRow = c.message[0] != 0 ? 8 : 7;
+    EXPECT_EQ(screen.RowText(6), std::string(80, ' ')) << c.typed;
+    if (c.message[0] != 0) {
+      EXPECT_EQ(screen.RowText(7).substr(0, std::string(c.message).size()), c.message) << c.typed;
+    }
+    EXPECT_EQ(screen.RowText(redoRow).substr(0, 15), "Redo from start") << c.typed;
+    EXPECT_EQ(screen.RowText(redoRow + 1).substr(0, 7), "Amount7") << c.typed;
+    EXPECT_EQ(target, 7.0f) << c.typed;
+  }
+}
+
+TEST_F(LineInputTest, ATextTargetRejectsASecondAnswerAndTakesQuotes) {
+  term.Type("1,000\r\"1,000\"\r");
+  std::string answer;
+  con.LineInput("", true, answer);
+  EXPECT_EQ(answer, "1,000");
+  EXPECT_EQ(con.Screen().RowText(3).substr(0, 15), "Redo from start");
+  EXPECT_EQ(con.Screen().RowText(4).substr(0, 2), "? ");
+}
+
+TEST_F(LineInputTest, KeysTypedAheadAreReadByTheNextLineInput) {
+  term.Type("4");
+  con.TimedWait(15);  // the 4 ends the wait and stays queued
+  EXPECT_EQ(con.TypeAheadSize(), 1u);
+  term.Type("2\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line, "42");
+}
+
+TEST_F(LineInputTest, CtrlCEndsTheProgramWithBreakAtTheCursor) {
+  term.Type("ab");
+  term.AtNextWait(Ctrl('c'));
+  std::string line;
+  con.Locate(3, 1);
+  EndReason reason = EndReason::kGameOver;
+  try {
+    con.LineInput("? ", false, line);
+  } catch (const ProgramEnd& end) {
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, EndReason::kBreak);
+  EXPECT_EQ(con.Screen().RowText(3).substr(0, 11), "? ab*Break*");
+  EXPECT_EQ(con.TypeAheadSize(), 0u);
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(LineInputTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
+  term.AtNextWait(Ctrl('t'));
+  term.Probe([&] { EXPECT_EQ(term.Shown().At(25, 1).code, '1'); });
+  term.AtNextWait(Ctrl('t'));
+  term.Type("x\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line, "x");
+  EXPECT_EQ(con.Screen().RowText(25), std::string(80, ' '));
+  EXPECT_FALSE(con.FunctionKeyLineShown());
+}
+
+TEST_F(LineInputTest, TheTypeAheadQueueIsBounded) {
+  Events flood;
+  for (std::size_t i = 0; i <= Console::kTypeAheadLimit; ++i) {
+    flood.push_back(Press(KeyForCharacter('a')->scan));
+  }
+  term.AtNextWait(flood);
+  con.TimedWait(1);
+  EXPECT_EQ(con.TypeAheadSize(), Console::kTypeAheadLimit);
+  EXPECT_EQ(term.Beeps(), 1);
+}
+
+}  // namespace
+}  // namespace lt::console
