@@ -1,0 +1,45 @@
+// A real terminal emulator for tests: libvterm behind a small interface. Bytes go
+// in; the cells (character, palette colours, blink), the cursor and its visibility
+// come out. Only built when libvterm is found (LT_HAVE_VTERM).
+#pragma once
+
+#include <string_view>
+
+struct VTerm;
+
+namespace lt::testing {
+
+class VtermScreen {
+ public:
+  struct Look {
+    char32_t character = 0;  // 0 for a cell that holds nothing (erased, never written)
+    int foreground = -1;     // palette index 0..15, or -1 for the terminal's default
+    int background = -1;
+    bool blink = false;
+    bool otherAttributes = false;  // bold, underline, italic, reverse or strike
+  };
+
+  VtermScreen(int rows, int columns);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+
+  // Rows and columns are 1-based.
+  Look At(int row, int column) const;
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  // Control bytes and sequences the emulator did not understand.
+  int Unrecognised() const { return unrecognised_; }
+
+ private:
+  friend struct VtermHooks;
+
+  VTerm* vt_ = nullptr;
+  bool cursorVisible_ = true;
+  int unrecognised_ = 0;
+};
+
+}  // namespace lt::testing

@@ -1,0 +1,444 @@
+// The renderer: exact bytes for colours, cursor moves and short gaps; the byte count
+// of a moved menu highlight against the least possible; and, through a real
+// terminal emulator, that random screens and random changes show exactly the model.
+#include "terminal/ansi_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/vterm_screen.hpp"
+
+namespace lt::terminal {
+namespace {
+
+using console::Cell;
+using console::TextScreen;
+
+void Print(TextScreen& s, int row, int column, std::string_view text, int fg, int bg) {
+  s.SetColor(fg, bg);
+  s.Locate(row, column);
+  for (const char c : text) s.PutCharacter(static_cast<std::uint8_t>(c));
+}
+
+constexpr const char* kMenu[] = {"1. Price List", "2. Buy",        "3. Sell", "4. Move",
+                                 "5. Lunch Lady", "6. Piggy Bank", "7. Desk", "8. Quit"};
+constexpr int kMenuRow = 9;
+constexpr int kMenuColumn = 29;
+
+// The main screen: a title box, the red day line and the menu with one line highlighted.
+TextScreen MainScreen(int highlighted) {
+  TextScreen s;
+  s.Clear();
+  Print(s, 2, 25, "\xda" + std::string(28, '\xc4') + "\xbf", 7, 0);
+  Print(s, 3, 25, "\xb3       Lockertrade        \xb3", 7, 0);
+  Print(s, 4, 25, "\xc0" + std::string(28, '\xc4') + "\xd9", 7, 0);
+  Print(s, 6, 36, "Day = 1", 4, 0);
+  for (int i = 0; i < 8; ++i) {
+    const bool on = i + 1 == highlighted;
+    Print(s, kMenuRow + i, kMenuColumn, std::string(on ? "* " : "  ") + kMenu[i], on ? 0 : 7,
+          on ? 7 : 0);
+  }
+  return s;
+}
+
+// A frame may hold no control byte but the ESC that starts each of its sequences.
+bool OnlyOwnEscapes(const std::string& frame) {
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(frame[i]);
+    if (b == 0x7F) return false;
+    if (b < 0x20 && (b != 0x1B || i + 1 == frame.size() || frame[i + 1] != '[')) return false;
+  }
+  return true;
+}
+
+TEST(AnsiRenderer, UnchangedFrameIsEmpty) {
+  AnsiRenderer renderer;
+  TextScreen screen = MainScreen(1);
+  EXPECT_FALSE(renderer.Frame(screen).empty());
+  EXPECT_EQ(renderer.Frame(screen), "");
+
+  const Cell old = screen.At(12, 40);
+  screen.Put(12, 40, Cell{'Z', 0x4F});
+  screen.Put(12, 40, old);  // changed and changed back before the frame
+  EXPECT_EQ(renderer.Frame(screen), "");
+
+  screen.ShowCursor(true);
+  screen.Locate(20, 10);
+  EXPECT_FALSE(renderer.Frame(screen).empty());
+  EXPECT_EQ(renderer.Frame(screen), "");
+
+  screen.Put(12, 40, Cell{0, old.attribute});  // code 0 shows as the space it replaces
+  EXPECT_EQ(old.code, ' ');
+  EXPECT_EQ(renderer.Frame(screen), "");
+}
+
+// The least possible for a highlight moved one line: two cursor placements, two
+// colour changes and the characters of the two lines.
+TEST(AnsiRenderer, HighlightMoveIsWithinTenPercentOfTheLeast) {
+  const std::size_t least = std::string("\x1b[9;29H").size() + std::string("\x1b[37;40m").size() +
+                            std::string("* 1. Price List").size() +
+                            std::string("\x1b[10;29H").size() + std::string("\x1b[30;47m").size() +
+                            std::string("* 2. Buy").size();
+  for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    AnsiRenderer renderer;
+    renderer.Frame(MainScreen(from));
+    const std::string frame = renderer.Frame(MainScreen(to));
+    std::cout << "highlight " << from << " -> " << to << ": " << frame.size()
+              << " bytes, least possible " << least << "\n";
+    EXPECT_LE(frame.size() * 10, least * 11);
+    EXPECT_EQ(frame.find("\x1b[?2026h"), std::string::npos) << "a small frame is not wrapped";
+  }
+}
+
+TEST(AnsiRenderer, FirstFrameClearsAndDrawsEverything) {
+  AnsiRenderer renderer;
+  TextScreen screen = MainScreen(1);
+  const std::string first = renderer.Frame(screen);
+  EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[0m\x1b[2J\x1b[H\x1b[?25l", 0), 0u);
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  // 2000 cells, of which the box characters take three bytes each.
+  EXPECT_GT(first.size(), 2000u);
+
+  renderer.Invalidate();
+  EXPECT_EQ(renderer.Frame(screen), first);
+  renderer.SetRows(25);  // no change: no redraw
+  EXPECT_EQ(renderer.Frame(screen), "");
+  renderer.SetRows(24);
+  EXPECT_NE(renderer.Frame(screen).find("\x1b[2J"), std::string::npos);
+}
+
+// One changed cell at 1,1 after a first frame whose last cell had attribute `from`.
+TEST(AnsiRenderer, ColoursAreExplicitAndShortest) {
+  struct Case {
+    std::uint8_t from;
+    std::uint8_t to;
+    const char* sgr;
+  };
+  const Case kCases[] = {
+      {0x07, 0x04, "\x1b[31;40m"},    // red on black
+      {0x07, 0x70, "\x1b[30;47m"},    // black on light grey
+      {0x04, 0x07, "\x1b[37;40m"},    // light grey on black
+      {0x07, 0x01, "\x1b[34;40m"},    // blue
+      {0x07, 0x02, "\x1b[32;40m"},    // green
+      {0x07, 0x03, "\x1b[36;40m"},    // cyan
+      {0x07, 0x05, "\x1b[35;40m"},    // magenta
+      {0x07, 0x06, "\x1b[33;40m"},    // brown
+      {0x07, 0x08, "\x1b[90;40m"},    // dark grey
+      {0x07, 0x09, "\x1b[94;40m"},    // light blue
+      {0x07, 0x0C, "\x1b[91;40m"},    // light red
+      {0x07, 0x0E, "\x1b[93;40m"},    // yellow
+      {0x07, 0x1F, "\x1b[97;44m"},    // white on blue
+      {0x07, 0x60, "\x1b[30;43m"},    // brown background
+      {0x07, 0x84, "\x1b[5;31;40m"},  // blinking red
+      {0x84, 0x07, "\x1b[0;37;40m"},  // blink off
+      {0x84, 0x87, "\x1b[37;40m"},    // still blinking
+      {0x84, 0x84, ""},               // same attribute
+  };
+  for (const Case& c : kCases) {
+    TextScreen screen;
+    for (int r = 1; r <= console::kRows; ++r) {
+      for (int col = 1; col <= console::kColumns; ++col) screen.Put(r, col, Cell{' ', c.from});
+    }
+    AnsiRenderer renderer;
+    renderer.Frame(screen);
+    screen.Put(1, 1, Cell{'X', c.to});
+    EXPECT_EQ(renderer.Frame(screen), std::string("\x1b[H") + c.sgr + "X")
+        << int{c.from} << " -> " << int{c.to};
+  }
+}
+
+// The visible cursor moved from 5,10 to another cell: the shortest sequence.
+struct Move {
+  int row, column;
+  const char* bytes;
+};
+const Move kMoves[] = {
+    {5, 10, ""},          {5, 11, "\x1b[C"},       {5, 14, "\x1b[4C"},      {5, 9, "\x1b[D"},
+    {5, 3, "\x1b[3G"},    {5, 1, "\x1b[G"},        {5, 80, "\x1b[80G"},     {5, 81, "\x1b[80G"},
+    {6, 1, "\x1b[E"},     {12, 1, "\x1b[7E"},      {9, 1, "\x1b[9H"},       {4, 1, "\x1b[F"},
+    {2, 1, "\x1b[2H"},    {6, 10, "\x1b[B"},       {3, 10, "\x1b[2A"},      {1, 1, "\x1b[H"},
+    {1, 40, "\x1b[;40H"}, {12, 40, "\x1b[12;40H"}, {25, 80, "\x1b[25;80H"},
+};
+
+TextScreen CursorAt(int row, int column) {
+  TextScreen screen;
+  screen.ShowCursor(true);
+  screen.Locate(row, column);
+  return screen;
+}
+
+TEST(AnsiRenderer, CursorMovesAreShortest) {
+  for (const Move& m : kMoves) {
+    AnsiRenderer renderer;
+    renderer.Frame(CursorAt(5, 10));
+    EXPECT_EQ(renderer.Frame(CursorAt(m.row, m.column)), m.bytes) << m.row << "," << m.column;
+  }
+}
+
+TEST(AnsiRenderer, CursorVisibility) {
+  TextScreen screen;
+  AnsiRenderer renderer;
+  EXPECT_NE(renderer.Frame(screen).find("\x1b[?25l"), std::string::npos);
+  screen.ShowCursor(true);
+  EXPECT_EQ(renderer.Frame(screen), "\x1b[H\x1b[?25h");
+  screen.ShowCursor(false);
+  EXPECT_EQ(renderer.Frame(screen), "\x1b[?25l");
+  screen.Locate(7, 7);  // a hidden cursor is not placed
+  EXPECT_EQ(renderer.Frame(screen), "");
+}
+
+// Changed cells in row 5 around unchanged ones: a short gap is rewritten, a long one
+// (or one that needs two colour changes) is jumped.
+TEST(AnsiRenderer, GapsAreRewrittenOnlyWhenCheaper) {
+  struct Case {
+    const char* name;
+    int second;            // the changed cells are 10 and this one
+    Cell gapCell;          // what the unchanged cells between them hold
+    const char* expected;  // the frame
+  };
+  const Cell blank{' ', 0x07};
+  const Case kCases[] = {
+      {"gap of 1", 12, blank, "\x1b[5;10HX X"},
+      {"gap of 3", 14, blank, "\x1b[5;10HX   X"},
+      {"gap of 4 costs the same as the jump", 15, blank, "\x1b[5;10HX    X"},
+      {"gap of 5", 16, blank, "\x1b[5;10HX\x1b[5CX"},
+      {"gap of another colour", 12, Cell{' ', 0x70}, "\x1b[5;10HX\x1b[CX"},
+      {"gap of a three-byte character", 12, Cell{196, 0x07}, "\x1b[5;10HX\xe2\x94\x80X"},
+  };
+  for (const Case& c : kCases) {
+    TextScreen screen;
+    for (int col = 11; col < c.second; ++col) screen.Put(5, col, c.gapCell);
+    AnsiRenderer renderer;
+    renderer.Frame(screen);
+    screen.Put(5, 10, Cell{'X', 0x07});
+    screen.Put(5, c.second, Cell{'X', 0x07});
+    EXPECT_EQ(renderer.Frame(screen), c.expected) << c.name;
+  }
+}
+
+// Changed cells filling rows 5, 6 and part of 7 after a blank first frame: 4 + 80,
+// 3 + 80, 3 + n bytes. Up to 200 bytes the frame goes out bare, beyond it wrapped.
+TEST(AnsiRenderer, SynchronizedOutputAroundLargeFramesOnly) {
+  for (const int n : {30, 31}) {
+    TextScreen screen;
+    AnsiRenderer renderer;
+    renderer.Frame(screen);
+    for (int i = 0; i < 160 + n; ++i) screen.Put(5 + i / 80, 1 + i % 80, Cell{'x', 0x07});
+    const std::string frame = renderer.Frame(screen);
+    const std::string body = "\x1b[5H" + std::string(80, 'x') + "\x1b[E" + std::string(80, 'x') +
+                             "\x1b[E" + std::string(static_cast<std::size_t>(n), 'x');
+    ASSERT_EQ(body.size(), 170u + static_cast<std::size_t>(n));
+    if (body.size() <= AnsiRenderer::kSynchronizeAbove) {
+      EXPECT_EQ(frame, body);
+    } else {
+      EXPECT_EQ(frame, "\x1b[?2026h" + body + "\x1b[?2026l");
+    }
+  }
+}
+
+#ifdef LT_HAVE_VTERM
+
+using testing::VtermScreen;
+
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Whether the emulator shows the model's first `rows` rows exactly, and nothing at all
+// outside the 80 x rows area.
+::testing::AssertionResult Shows(const VtermScreen& vt, const TextScreen& model, int rows,
+                                 int vtRows, int vtColumns) {
+  for (int r = 1; r <= vtRows; ++r) {
+    for (int c = 1; c <= vtColumns; ++c) {
+      const VtermScreen::Look look = vt.At(r, c);
+      if (r > rows || c > console::kColumns) {
+        if (look.character != 0) {
+          return ::testing::AssertionFailure() << "written outside the screen at " << r << "," << c;
+        }
+        continue;
+      }
+      const Cell cell = model.At(r, c);
+      const int fg = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
+      const int bg = kAnsiOf[cell.Background()];
+      if (look.character != console::Cp437ToUnicode(cell.code) || look.foreground != fg ||
+          look.background != bg || look.blink != cell.Blink() || look.otherAttributes) {
+        return ::testing::AssertionFailure()
+               << "cell " << r << "," << c << ": shows U+" << std::hex
+               << static_cast<std::uint32_t>(look.character) << std::dec << " fg "
+               << look.foreground << " bg " << look.background << " blink " << look.blink
+               << ", model code " << int{cell.code} << " attribute " << int{cell.attribute};
+      }
+    }
+  }
+  if (vt.CursorVisible() != model.CursorVisible()) {
+    return ::testing::AssertionFailure() << "cursor visibility " << vt.CursorVisible();
+  }
+  if (model.CursorVisible()) {
+    const int row = std::min(model.CursorRow(), rows);
+    const int column = std::min(model.CursorColumn(), console::kColumns);
+    if (vt.CursorRow() != row || vt.CursorColumn() != column) {
+      return ::testing::AssertionFailure()
+             << "cursor at " << vt.CursorRow() << "," << vt.CursorColumn() << ", model " << row
+             << "," << column;
+    }
+  }
+  if (vt.Unrecognised() != 0) return ::testing::AssertionFailure() << "unrecognised sequences";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
+  TextScreen screen;
+  for (int i = 0; i < console::kRows * console::kColumns; ++i) {
+    screen.Put(1 + i / 80, 1 + i % 80,
+               Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256 * 3)});
+  }
+  AnsiRenderer renderer;
+  const std::string frame = renderer.Frame(screen);
+  EXPECT_TRUE(OnlyOwnEscapes(frame));
+  VtermScreen vt(25, 80);
+  vt.Feed(frame);
+  EXPECT_TRUE(Shows(vt, screen, 25, 25, 80));
+  EXPECT_EQ(vt.At(1, 1).character, U' ');        // code 0
+  EXPECT_EQ(vt.At(1, 2).character, U'\u263A');   // code 1
+  EXPECT_EQ(vt.At(2, 48).character, U'\u2302');  // code 127
+}
+
+TEST(AnsiRendererOnEmulator, CursorMovesLandOnTheModelsCell) {
+  for (const Move& m : kMoves) {
+    AnsiRenderer renderer;
+    VtermScreen vt(25, 80);
+    vt.Feed(renderer.Frame(CursorAt(5, 10)));
+    const TextScreen moved = CursorAt(m.row, m.column);
+    vt.Feed(renderer.Frame(moved));
+    EXPECT_TRUE(Shows(vt, moved, 25, 25, 80)) << m.row << "," << m.column;
+  }
+}
+
+TEST(AnsiRendererOnEmulator, HighlightMoveShowsTheNewScreen) {
+  AnsiRenderer renderer;
+  VtermScreen vt(25, 80);
+  vt.Feed(renderer.Frame(MainScreen(1)));
+  EXPECT_TRUE(Shows(vt, MainScreen(1), 25, 25, 80));
+  for (int line = 2; line <= 8; ++line) {
+    vt.Feed(renderer.Frame(MainScreen(line)));
+    EXPECT_TRUE(Shows(vt, MainScreen(line), 25, 25, 80)) << "line " << line;
+  }
+}
+
+TEST(AnsiRendererOnEmulator, TwentyFourRowsLeaveRowTwentyFiveAlone) {
+  TextScreen screen = MainScreen(1);
+  screen.Put(25, 1, Cell{'F', 0x07});
+  AnsiRenderer renderer(24);
+  VtermScreen vt(25, 80);
+  vt.Feed(renderer.Frame(screen));
+  EXPECT_TRUE(Shows(vt, screen, 24, 25, 80));
+  screen.Put(25, 2, Cell{'G', 0x70});
+  EXPECT_EQ(renderer.Frame(screen), "");
+  renderer.SetRows(25);
+  vt.Feed(renderer.Frame(screen));
+  EXPECT_TRUE(Shows(vt, screen, 25, 25, 80));
+}
+
+Cell RandomCell(std::mt19937& random) {
+  return Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+}
+
+// One random change of the kinds the game makes, and some it never makes.
+void Mutate(TextScreen& s, AnsiRenderer& renderer, std::mt19937& random) {
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  switch (pick(9)) {
+    case 0:
+      for (int n = 1 + pick(5); n > 0; --n) s.Put(1 + pick(25), 1 + pick(80), RandomCell(random));
+      break;
+    case 1:
+      s.SetColor(pick(32), pick(8));
+      s.Locate(1 + pick(24), 1 + pick(80));
+      for (int n = 1 + pick(120); n > 0; --n) s.PutCharacter(static_cast<std::uint8_t>(random()));
+      break;
+    case 2:
+      s.SetColor(pick(32), pick(8));
+      s.Clear();
+      break;
+    case 3:
+      s.ShowCursor(pick(2) == 0);
+      s.Locate(1 + pick(25), 1 + pick(81));
+      break;
+    case 4: {  // every k-th cell of a row, in the colour of the row or another
+      const int row = 1 + pick(25);
+      const int k = 2 + pick(6);
+      const bool same = pick(2) == 0;
+      for (int c = 1 + pick(k); c <= 80; c += k) {
+        const Cell old = s.At(row, c);
+        s.Put(row, c,
+              Cell{static_cast<std::uint8_t>('a' + pick(26)),
+                   same ? old.attribute : static_cast<std::uint8_t>(random())});
+      }
+      break;
+    }
+    case 5:
+      s.ScrollUp();
+      break;
+    case 6:
+      renderer.Invalidate();
+      break;
+    case 7:
+      s.Put(25, 1 + pick(80), RandomCell(random));
+      break;
+    default: {  // two lines swap their colours, as a highlight that moves
+      const int row = 1 + pick(24);
+      const int column = 1 + pick(60);
+      for (int c = column; c < column + 20; ++c) {
+        const Cell upper = s.At(row, c);
+        const Cell lower = s.At(row + 1, c);
+        s.Put(row, c, Cell{upper.code, lower.attribute});
+        s.Put(row + 1, c, Cell{lower.code, upper.attribute});
+      }
+      break;
+    }
+  }
+}
+
+TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
+  struct Terminal {
+    int rows;  // the renderer's rows
+    int vtRows;
+    int vtColumns;
+  };
+  const Terminal kTerminals[] = {{25, 25, 80}, {24, 24, 80}, {25, 30, 100}, {24, 25, 81}};
+  for (const Terminal& t : kTerminals) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      std::mt19937 random(seed);
+      TextScreen screen;
+      for (int r = 1; r <= console::kRows; ++r) {
+        for (int c = 1; c <= console::kColumns; ++c) screen.Put(r, c, RandomCell(random));
+      }
+      AnsiRenderer renderer(t.rows);
+      VtermScreen vt(t.vtRows, t.vtColumns);
+      for (int step = 0; step < 25; ++step) {
+        const std::string frame = renderer.Frame(screen);
+        ASSERT_TRUE(OnlyOwnEscapes(frame)) << "seed " << seed << " step " << step;
+        vt.Feed(frame);
+        ASSERT_TRUE(Shows(vt, screen, t.rows, t.vtRows, t.vtColumns))
+            << t.vtRows << "x" << t.vtColumns << " seed " << seed << " step " << step;
+        ASSERT_EQ(renderer.Frame(screen), "");
+        Mutate(screen, renderer, random);
+      }
+    }
+  }
+}
+
+#else
+
+TEST(AnsiRendererOnEmulator, NeedsLibvterm) { GTEST_SKIP() << "built without libvterm"; }
+
+#endif  // LT_HAVE_VTERM
+
+}  // namespace
+}  // namespace lt::terminal

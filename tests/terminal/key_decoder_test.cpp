@@ -1,0 +1,429 @@
+// The key decoder: terminal bytes to PC key events, by tables of byte strings and
+// the events they must give, the Esc time limit on both sides, UTF-8 characters and
+// their refusals, and unknown or broken sequences that must vanish whole.
+#include "terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lt::terminal {
+namespace {
+
+using console::KeyEvent;
+using Events = std::vector<KeyEvent>;
+namespace scan = console::scan;
+
+constexpr std::uint8_t kC = 46;
+constexpr std::uint8_t kKeypadCentre = 76;
+
+Events Tap(std::uint8_t s) { return {console::Press(s), console::Release(s)}; }
+Events Ctrl(std::uint8_t s) { return console::Chord(scan::kCtrl, s); }
+Events Alt(const Events& key) {
+  Events out{console::Press(scan::kAlt)};
+  out.insert(out.end(), key.begin(), key.end());
+  out.push_back(console::Release(scan::kAlt));
+  return out;
+}
+Events Shift(const Events& key) {
+  Events out{console::Press(scan::kLeftShift)};
+  out.insert(out.end(), key.begin(), key.end());
+  out.push_back(console::Release(scan::kLeftShift));
+  return out;
+}
+Events CtrlHeld(const Events& key) {
+  Events out{console::Press(scan::kCtrl)};
+  out.insert(out.end(), key.begin(), key.end());
+  out.push_back(console::Release(scan::kCtrl));
+  return out;
+}
+Events Typed(std::uint8_t code) { return {KeyEvent{0, false, true, code}}; }
+Events Join(const Events& a, const Events& b) {
+  Events out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+struct Decoded {
+  Events events;
+  int refusals = 0;
+  bool holding = false;
+};
+
+// Feeds the bytes; a negative pause means none, otherwise that long passes after them.
+Decoded Decode(const std::string& bytes, int pauseMs = -1) {
+  KeyDecoder decoder;
+  for (const char b : bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+  if (pauseMs >= 0) decoder.Elapse(pauseMs);
+  return {decoder.TakeEvents(), decoder.TakeRefusals(), decoder.Holding()};
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Events expected;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.events, c.expected) << c.name;
+    EXPECT_FALSE(d.holding) << c.name;
+    EXPECT_EQ(d.refusals, 0) << c.name;
+  }
+}
+
+TEST(KeyDecoder, PlainAndControlBytes) {
+  ExpectCases({
+      {"q is the Q key alone", "q", Tap(scan::kQ)},
+      {"Q is Shift+Q", "Q", Shift(Tap(scan::kQ))},
+      {"space", " ", Tap(scan::kSpace)},
+      {"digit", "1", Tap(2)},
+      {"shifted digit", "!", Shift(Tap(2))},
+      {"tilde", "~", Shift(Tap(41))},
+      {"CR is Enter", "\r", Tap(scan::kEnter)},
+      {"LF alone is Ctrl+Enter", "\n", Ctrl(scan::kEnter)},
+      {"DEL is Backspace", "\x7f", Tap(scan::kBackspace)},
+      {"BS is Backspace", "\b", Tap(scan::kBackspace)},
+      {"Tab", "\t", Tap(scan::kTab)},
+      {"Ctrl+C", "\x03", Ctrl(kC)},
+      {"Ctrl+A", "\x01", Ctrl(30)},
+      {"Ctrl+T", "\x14", Ctrl(20)},
+      {"Ctrl+Z", "\x1a", Ctrl(44)},
+      {"Ctrl+backslash", "\x1c", Ctrl(43)},
+      {"Ctrl+]", "\x1d", Ctrl(27)},
+      {"Ctrl+6", "\x1e", Ctrl(7)},
+      {"Ctrl+minus", "\x1f", Ctrl(12)},
+      {"NUL is Ctrl+2", std::string(1, '\0'), Ctrl(3)},
+      {"several in a row", "qQ\r", Join(Join(Tap(scan::kQ), Shift(Tap(scan::kQ))), Tap(28))},
+  });
+}
+
+// Every byte below 128 but ESC, run through the keyboard's own translation, types
+// that very character (DEL types Backspace's 8), so line input sees what was sent.
+TEST(KeyDecoder, EveryAsciiByteTypesItself) {
+  for (int b = 0; b < 128; ++b) {
+    if (b == 0x1B) continue;
+    const Decoded d = Decode(std::string(1, static_cast<char>(b)));
+    std::uint8_t status = 0;
+    std::vector<console::TypedKey> typed;
+    for (const KeyEvent& e : d.events) {
+      if (const auto key = console::Translate(e, status)) typed.push_back(*key);
+      status = console::ApplyToStatus(status, e);
+    }
+    ASSERT_EQ(typed.size(), 1u) << "byte " << b;
+    EXPECT_EQ(typed[0].character, b == 0x7F ? 8 : b) << "byte " << b;
+    EXPECT_EQ(status, 0) << "byte " << b << ": a state key stays down";
+  }
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysAreTheKeypads) {
+  ExpectCases({
+      {"CSI up", "\x1b[A", Tap(scan::kUp)},         {"SS3 up", "\x1bOA", Tap(scan::kUp)},
+      {"CSI down", "\x1b[B", Tap(scan::kDown)},     {"SS3 down", "\x1bOB", Tap(scan::kDown)},
+      {"CSI right", "\x1b[C", Tap(scan::kRight)},   {"SS3 right", "\x1bOC", Tap(scan::kRight)},
+      {"CSI left", "\x1b[D", Tap(scan::kLeft)},     {"SS3 left", "\x1bOD", Tap(scan::kLeft)},
+      {"CSI Home", "\x1b[H", Tap(scan::kHome)},     {"SS3 Home", "\x1bOH", Tap(scan::kHome)},
+      {"CSI 1~ Home", "\x1b[1~", Tap(scan::kHome)}, {"CSI 7~ Home", "\x1b[7~", Tap(scan::kHome)},
+      {"CSI End", "\x1b[F", Tap(scan::kEnd)},       {"SS3 End", "\x1bOF", Tap(scan::kEnd)},
+      {"CSI 4~ End", "\x1b[4~", Tap(scan::kEnd)},   {"CSI 8~ End", "\x1b[8~", Tap(scan::kEnd)},
+      {"Ins", "\x1b[2~", Tap(scan::kInsert)},       {"Del", "\x1b[3~", Tap(scan::kDelete)},
+      {"PgUp", "\x1b[5~", Tap(scan::kPageUp)},      {"PgDn", "\x1b[6~", Tap(scan::kPageDown)},
+      {"keypad 5", "\x1b[E", Tap(kKeypadCentre)},   {"keypad Enter", "\x1bOM", Tap(scan::kEnter)},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeys) {
+  ExpectCases({
+      {"SS3 F1", "\x1bOP", Tap(59)},
+      {"SS3 F2", "\x1bOQ", Tap(60)},
+      {"SS3 F3", "\x1bOR", Tap(61)},
+      {"SS3 F4", "\x1bOS", Tap(62)},
+      {"CSI 11~", "\x1b[11~", Tap(59)},
+      {"CSI 12~", "\x1b[12~", Tap(60)},
+      {"CSI 13~", "\x1b[13~", Tap(61)},
+      {"CSI 14~", "\x1b[14~", Tap(62)},
+      {"F5", "\x1b[15~", Tap(63)},
+      {"F6", "\x1b[17~", Tap(64)},
+      {"F7", "\x1b[18~", Tap(65)},
+      {"F8", "\x1b[19~", Tap(66)},
+      {"F9", "\x1b[20~", Tap(67)},
+      {"F10", "\x1b[21~", Tap(68)},
+      {"F11", "\x1b[23~", Tap(87)},
+      {"F12", "\x1b[24~", Tap(88)},
+      {"Linux F1", "\x1b[[A", Tap(59)},
+      {"Linux F5", "\x1b[[E", Tap(63)},
+      {"CSI 1;2P Shift+F1", "\x1b[1;2P", Shift(Tap(59))},
+  });
+}
+
+TEST(KeyDecoder, ModifiersWrapTheKeyInStateKeys) {
+  const std::uint8_t alt = scan::kAlt;
+  ExpectCases({
+      {"Ctrl+End", "\x1b[1;5F", CtrlHeld(Tap(scan::kEnd))},
+      {"Ctrl+Left", "\x1b[1;5D", CtrlHeld(Tap(scan::kLeft))},
+      {"Ctrl+Right", "\x1b[1;5C", CtrlHeld(Tap(scan::kRight))},
+      {"Shift+Up", "\x1b[1;2A", Shift(Tap(scan::kUp))},
+      {"Alt+Down", "\x1b[1;3B", Alt(Tap(scan::kDown))},
+      {"empty first parameter", "\x1b[;5D", CtrlHeld(Tap(scan::kLeft))},
+      {"SS3 with a modifier", "\x1bO5D", CtrlHeld(Tap(scan::kLeft))},
+      {"Ctrl+PgUp", "\x1b[5;5~", CtrlHeld(Tap(scan::kPageUp))},
+      {"Shift+Ctrl+Alt+Right",
+       "\x1b[1;8C",
+       {console::Press(scan::kLeftShift), console::Press(scan::kCtrl), console::Press(alt),
+        console::Press(scan::kRight), console::Release(scan::kRight), console::Release(alt),
+        console::Release(scan::kCtrl), console::Release(scan::kLeftShift)}},
+      {"modifier 1 is none", "\x1b[1;1A", Tap(scan::kUp)},
+      {"Shift+Tab", "\x1b[Z", Shift(Tap(scan::kTab))},
+  });
+}
+
+// The keys the line editor and the traps look for arrive as the typed keys they expect.
+TEST(KeyDecoder, SequencesTranslateToTheEditorsKeys) {
+  struct TypedCase {
+    const char* bytes;
+    console::TypedKey typed;
+  };
+  const TypedCase kCases[] = {
+      {"\x1b[1;5F", {0, console::keycode::kCtrlEnd}},
+      {"\x1b[1;5D", {0, console::keycode::kCtrlLeft}},
+      {"\x1b[1;5C", {0, console::keycode::kCtrlRight}},
+      {"\x1b[3~", {0, scan::kDelete}},
+      {"\x1b[24~", {0, console::keycode::kF12}},
+      {"\x1b[1;2P", {0, 84}},  // Shift+F1
+  };
+  for (const TypedCase& c : kCases) {
+    std::uint8_t status = 0;
+    std::optional<console::TypedKey> typed;
+    for (const KeyEvent& e : Decode(c.bytes).events) {
+      if (auto key = console::Translate(e, status)) typed = key;
+      status = console::ApplyToStatus(status, e);
+    }
+    EXPECT_EQ(typed, c.typed) << c.bytes + 1;
+  }
+}
+
+TEST(KeyDecoder, EscPrefixIsAlt) {
+  ExpectCases({
+      {"Alt+q", "\x1bq", Alt(Tap(scan::kQ))},
+      {"Alt+Q", "\x1bQ", Alt(Shift(Tap(scan::kQ)))},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       Alt(Tap(2))},
+      {"Alt+Enter", "\x1b\r", Alt(Tap(scan::kEnter))},
+      {"Alt+Backspace", "\x1b\x7f", Alt(Tap(scan::kBackspace))},
+      {"Alt+Ctrl+C", "\x1b\x03", Alt(Ctrl(kC))},
+  });
+  // ESC [ and ESC O alone are Alt+[ and Alt+O once the time is up.
+  EXPECT_EQ(Decode("\x1b[", 50).events, Alt(Tap(26)));
+  EXPECT_EQ(Decode("\x1bO", 50).events, Alt(Shift(Tap(24))));
+}
+
+TEST(KeyDecoder, LoneEscWaitsFiftyMilliseconds) {
+  KeyDecoder decoder;
+  decoder.Feed(0x1B);
+  decoder.Elapse(49);
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  EXPECT_TRUE(decoder.Holding());
+  decoder.Elapse(1);
+  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kEsc));
+  EXPECT_FALSE(decoder.Holding());
+
+  EXPECT_EQ(Decode("\x1b", 49).events, Events{});
+  EXPECT_EQ(Decode("\x1b", 50).events, Tap(scan::kEsc));
+  EXPECT_EQ(Decode("\x1b", 5000).events, Tap(scan::kEsc));
+}
+
+TEST(KeyDecoder, EachByteRestartsTheTimeLimit) {
+  KeyDecoder decoder;
+  decoder.Feed(0x1B);
+  decoder.Elapse(49);
+  decoder.Feed('[');
+  decoder.Elapse(49);
+  decoder.Feed('A');
+  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kUp));
+
+  decoder.Feed(0x1B);
+  decoder.Elapse(30);
+  decoder.Elapse(19);
+  decoder.Feed('q');
+  EXPECT_EQ(decoder.TakeEvents(), Alt(Tap(scan::kQ)));
+
+  decoder.Elapse(500);  // nothing held: nothing happens
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+}
+
+TEST(KeyDecoder, EscEscIsEscThenANewStart) {
+  const Decoded held = Decode("\x1b\x1b");
+  EXPECT_EQ(held.events, Tap(scan::kEsc));
+  EXPECT_TRUE(held.holding);
+  EXPECT_EQ(Decode("\x1b\x1b", 50).events, Join(Tap(scan::kEsc), Tap(scan::kEsc)));
+  EXPECT_EQ(Decode("\x1b\x1b[A").events, Join(Tap(scan::kEsc), Tap(scan::kUp)));
+}
+
+TEST(KeyDecoder, UnfinishedSequencesEmitNothingBeforeTheirTime) {
+  for (const char* bytes : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[M!"}) {
+    const Decoded d = Decode(bytes, 49);
+    EXPECT_TRUE(d.events.empty()) << bytes + 1;
+    EXPECT_TRUE(d.holding) << bytes + 1;
+  }
+  // Past the limit a longer unfinished sequence is dropped, and what follows is new.
+  KeyDecoder decoder;
+  for (const char b : std::string("\x1b[1;5")) decoder.Feed(static_cast<std::uint8_t>(b));
+  decoder.Elapse(50);
+  EXPECT_FALSE(decoder.Holding());
+  decoder.Feed('A');
+  EXPECT_EQ(decoder.TakeEvents(), Shift(Tap(30)));
+}
+
+TEST(KeyDecoder, UnknownAndBrokenSequencesAreDropped) {
+  const Events q = Tap(scan::kQ);
+  ExpectCases({
+      {"device attributes reply", "\x1b[?1;2cq", q},
+      {"focus in and out", "\x1b[I\x1b[Oq", q},
+      {"SGR mouse report", "\x1b[<0;10;5Mq", q},
+      {"X10 mouse report", "\x1b[M !!q", q},
+      {"X10 mouse report with high bytes", "\x1b[M\xff\xfe\xfdq", q},
+      {"unknown tilde number", "\x1b[99~q", q},
+      {"tilde without number", "\x1b[~q", q},
+      {"unknown final", "\x1b[1;5Xq", q},
+      {"sub-parameters", "\x1b[1:5Aq", q},
+      {"letter key with a first parameter not 1", "\x1b[2;5Aq", q},
+      {"too many parameters", "\x1b[27;5;13~q", q},
+      {"intermediate byte", "\x1b[1 Aq", q},
+      {"unknown SS3", "\x1bOzq", q},
+      {"Linux prefix with another letter", "\x1b[[Zq", q},
+      {"paste markers vanish, the text stays", "\x1b[200~q\x1b[201~", q},
+      {"cut by a control byte", "\x1b[12\r", Tap(scan::kEnter)},
+      {"cut by ESC", "\x1b[12\x1b[A", Tap(scan::kUp)},
+  });
+}
+
+// A sequence longer than the limit is dropped and skipped up to its final byte; the
+// decoder holds no more than the limit whatever comes.
+TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
+  KeyDecoder decoder;
+  decoder.Feed(0x1B);
+  decoder.Feed('[');
+  for (int i = 0; i < 100000; ++i) decoder.Feed(i % 2 == 0 ? '1' : ';');
+  EXPECT_TRUE(decoder.Holding());
+  decoder.Feed('A');
+  decoder.Feed('q');
+  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kQ));
+  EXPECT_FALSE(decoder.Holding());
+
+  // The skip also ends with the time limit.
+  decoder.Feed(0x1B);
+  decoder.Feed('[');
+  for (std::size_t i = 0; i < KeyDecoder::kMaxSequence; ++i) decoder.Feed('5');
+  decoder.Elapse(50);
+  decoder.Feed('q');
+  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kQ));
+}
+
+// Random sequences with finals that name no key vanish whole: the byte after them
+// is decoded as itself.
+TEST(KeyDecoder, RandomUnknownSequencesLeaveNoKeys) {
+  const std::string params = "0123456789;:<=>?";
+  const std::string known = "ABCDEFHPQRSZ~[M";
+  std::mt19937 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes = "\x1b[";
+    for (auto n = random() % 10; n > 0; --n) bytes += params[random() % params.size()];
+    for (auto n = random() % 3; n > 0; --n) bytes += static_cast<char>(0x20 + random() % 16);
+    char final = 0;
+    do final = static_cast<char>(0x40 + random() % 63);
+    while (known.find(final) != std::string::npos);
+    bytes += final;
+    bytes += 'q';
+    EXPECT_EQ(Decode(bytes).events, Tap(scan::kQ)) << bytes.substr(1);
+  }
+}
+
+TEST(KeyDecoder, Utf8CharactersAndRefusals) {
+  struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    Events expected;
+    int refusals;
+  };
+  const Utf8Case kCases[] = {
+      {"e acute", "\xc3\xa9", Typed(130), 0},
+      {"n tilde", "\xc3\xb1", Typed(164), 0},
+      {"box line", "\xe2\x94\x82", Typed(179), 0},
+      {"full block", "\xe2\x96\x88", Typed(219), 0},
+      {"no-break space", "\xc2\xa0", Typed(255), 0},
+      {"euro sign has no code", "\xe2\x82\xac", {}, 1},
+      {"emoji has no code", "\xf0\x9f\x98\x80", {}, 1},
+      {"C1 control has no code", "\xc2\x85", {}, 1},
+      {"glyph of a control code is not typed", "\xe2\x98\xba", {}, 1},
+      {"house glyph of 127 is not typed", "\xe2\x8c\x82", {}, 1},
+      {"stray continuation byte", "\x80", {}, 1},
+      {"invalid lead byte", "\xff", {}, 1},
+      {"overlong two-byte form", "\xc0\xaf", {}, 2},
+      {"overlong three-byte form", "\xe0\x80\xaf", {}, 3},
+      {"surrogate", "\xed\xa0\x80", {}, 3},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}, 4},
+      {"broken by ASCII",
+       "\xc3"
+       "A",
+       Shift(Tap(30)), 1},
+      {"broken by another character", "\xe2\x94\xc3\xa9", Typed(130), 1},
+      {"after a lone ESC", "\x1b\xc3\xa9", Join(Tap(scan::kEsc), Typed(130)), 0},
+      {"between letters", "a\xc3\xa9z", Join(Join(Tap(30), Typed(130)), Tap(44)), 0},
+  };
+  for (const Utf8Case& c : kCases) {
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.events, c.expected) << c.name;
+    EXPECT_EQ(d.refusals, c.refusals) << c.name;
+    EXPECT_FALSE(d.holding) << c.name;
+  }
+}
+
+TEST(KeyDecoder, PartialUtf8IsHeldUntilCompleteOrTimedOut) {
+  KeyDecoder decoder;
+  decoder.Feed(0xE2);
+  decoder.Feed(0x94);
+  EXPECT_TRUE(decoder.Holding());
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  decoder.Elapse(49);
+  decoder.Feed(0x82);
+  EXPECT_EQ(decoder.TakeEvents(), Typed(179));
+  EXPECT_EQ(decoder.TakeRefusals(), 0);
+
+  decoder.Feed(0xC3);
+  decoder.Elapse(50);
+  EXPECT_FALSE(decoder.Holding());
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  EXPECT_EQ(decoder.TakeRefusals(), 1);
+  EXPECT_EQ(decoder.TakeRefusals(), 0);  // taking resets the count
+}
+
+// Any byte string at any pace leaves the decoder sane: never more held than the
+// limit allows, every state key released again, characters only from UTF-8.
+TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
+  std::mt19937 random(11);
+  KeyDecoder decoder;
+  for (int i = 0; i < 200000; ++i) {
+    const auto pick = random() % 8;
+    const auto byte = static_cast<std::uint8_t>(pick < 3 ? "\x1b[O;1~A"[random() % 7] : random());
+    decoder.Feed(byte);
+    if (random() % 16 == 0) decoder.Elapse(static_cast<int>(random() % 60));
+  }
+  decoder.Elapse(50);
+  EXPECT_FALSE(decoder.Holding());
+  std::uint8_t status = 0;
+  for (const KeyEvent& e : decoder.TakeEvents()) {
+    EXPECT_TRUE(e.scan != 0 || e.character >= 128);
+    EXPECT_FALSE(e.extended);
+    status = console::ApplyToStatus(status, e);
+  }
+  EXPECT_EQ(status & (console::status::kShift | console::status::kCtrl | console::status::kAlt), 0);
+}
+
+}  // namespace
+}  // namespace lt::terminal
