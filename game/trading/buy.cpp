@@ -47,6 +47,7 @@ void AskQuantity(core::Game& g) {
   } while (g.Test([&] { return g.s.quantity < 1; }));
 }
 
+// The item known from its code, and today's price recorded for the desk.
 void RecordPaidPrice(core::Game& g) {
   g.Let(g.s.itemIndex, [&] { return ItemOfCode(g.s.buyAnswer); });
   LetElement(
