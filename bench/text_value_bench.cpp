@@ -23,5 +23,3 @@ BENCHMARK_CAPTURE(BM_TextValue, leading_blank, std::string_view(" 3"));
 BENCHMARK_CAPTURE(BM_TextValue, eighteen_digits, std::string_view("123456789.012345678"));
 
 }  // namespace
-
-BENCHMARK_MAIN();
