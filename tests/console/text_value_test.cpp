@@ -120,13 +120,21 @@ TEST(TextValueTest, ZeroHasNoSign) {
   }
 }
 
+// before, count copies of fill, then after
+std::string Stretch(std::string_view before, std::size_t count, char fill, std::string_view after) {
+  std::string text(before);
+  text.append(count, fill);
+  text.append(after);
+  return text;
+}
+
 TEST(TextValueTest, LongTextsKeepTheirScale) {
-  EXPECT_EQ(TextValue(std::string(254, ' ') + "5"), 5);
-  EXPECT_EQ(TextValue("1" + std::string(400, '0') + "e-400"), 1);
-  EXPECT_EQ(TextValue("." + std::string(400, '0') + "1e401"), 1);
-  EXPECT_EQ(TextValue(std::string(255, '9')), 999999999999999999e237);
-  EXPECT_EQ(TextValue(std::string(1000, '9')), DBL_MAX);
-  EXPECT_EQ(TextValue(std::string(100000, '1') + "e-99982"), 111111111111111111.0);
+  EXPECT_EQ(TextValue(Stretch("", 254, ' ', "5")), 5);
+  EXPECT_EQ(TextValue(Stretch("1", 400, '0', "e-400")), 1);
+  EXPECT_EQ(TextValue(Stretch(".", 400, '0', "1e401")), 1);
+  EXPECT_EQ(TextValue(Stretch("", 255, '9', "")), 999999999999999999e237);
+  EXPECT_EQ(TextValue(Stretch("", 1000, '9', "")), DBL_MAX);
+  EXPECT_EQ(TextValue(Stretch("", 100000, '1', "e-99982")), 111111111111111111.0);
 }
 
 struct NumberCase {
