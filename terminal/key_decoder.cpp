@@ -237,8 +237,10 @@ void KeyDecoder::Feed(std::uint8_t byte) {
 
 void KeyDecoder::Elapse(int milliseconds) {
   if (!Holding() || milliseconds <= 0) return;
-  heldMs_ = std::min(heldMs_ + milliseconds, kEscapeTimeoutMs);
-  if (heldMs_ < kEscapeTimeoutMs) return;
+  if (milliseconds < kEscapeTimeoutMs - heldMs_) {
+    heldMs_ += milliseconds;
+    return;
+  }
   heldMs_ = 0;
   if (skipping_) {
     skipping_ = false;
@@ -280,36 +282,49 @@ void KeyDecoder::Start(std::uint8_t byte) {
   }
 }
 
-// One more byte after ESC: the introducer of a sequence, an Alt key, or the end of a
-// sequence. The X10 mouse report (CSI M and three raw bytes) and the Linux console's
-// function keys (CSI [ A..E) are the two forms that run past a final byte.
+// One more byte of a held escape sequence.
 void KeyDecoder::ContinueEscape(std::uint8_t byte) {
   if (held_.size() == 1) {
-    if (byte == '[' || byte == 'O') {
-      held_.push_back(static_cast<char>(byte));
-    } else if (byte == kEscByte || byte >= 0x80) {
-      FinishEscape();
-      Start(byte);
-    } else {
-      held_.clear();
-      Emit(Held({console::scan::kAlt}, KeyOfByte(byte)));
-    }
-    return;
+    AfterEscape(byte);
+  } else if (!ContinuePastFinal(byte)) {
+    ContinueSequence(byte);
   }
+}
+
+// The byte right after ESC: the introducer of a sequence, or a key with Alt held.
+void KeyDecoder::AfterEscape(std::uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    held_.push_back(static_cast<char>(byte));
+  } else if (byte == kEscByte || byte >= 0x80) {
+    FinishEscape();
+    Start(byte);
+  } else {
+    held_.clear();
+    Emit(Held({console::scan::kAlt}, KeyOfByte(byte)));
+  }
+}
+
+// The two forms that run past a final byte: the X10 mouse report (CSI M and three
+// raw bytes, dropped) and the Linux console's function keys (CSI [ A..E).
+bool KeyDecoder::ContinuePastFinal(std::uint8_t byte) {
   if (held_.rfind("\x1b[M", 0) == 0) {
     held_.push_back(static_cast<char>(byte));
     if (held_.size() == 6) held_.clear();
-    return;
+    return true;
   }
-  if (held_ == "\x1b[[") {
-    held_.clear();
-    if (byte >= 'A' && byte <= 'E') {
-      Emit(Tap(static_cast<std::uint8_t>(console::scan::kF1 + (byte - 'A'))));
-    } else if (IsForeign(byte)) {
-      Start(byte);
-    }
-    return;
+  if (held_ != "\x1b[[") return false;
+  held_.clear();
+  if (byte >= 'A' && byte <= 'E') {
+    Emit(Tap(static_cast<std::uint8_t>(console::scan::kF1 + (byte - 'A'))));
+  } else if (IsForeign(byte)) {
+    Start(byte);
   }
+  return true;
+}
+
+// A parameter, intermediate or final byte of a CSI or SS3 sequence; a foreign byte
+// ends the sequence early.
+void KeyDecoder::ContinueSequence(std::uint8_t byte) {
   if (IsForeign(byte)) {
     FinishEscape();
     Start(byte);

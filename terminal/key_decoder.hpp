@@ -42,6 +42,9 @@ class KeyDecoder {
   void Emit(const std::vector<console::KeyEvent>& events);
   void Start(std::uint8_t byte);  // a byte with nothing held
   void ContinueEscape(std::uint8_t byte);
+  void AfterEscape(std::uint8_t byte);
+  bool ContinuePastFinal(std::uint8_t byte);
+  void ContinueSequence(std::uint8_t byte);
   void ContinueUtf8(std::uint8_t byte);
   void FinishEscape();  // the held sequence ends: decode what it is
   void DecodeSequence();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -236,6 +237,7 @@ TEST(KeyDecoder, LoneEscWaitsFiftyMilliseconds) {
   EXPECT_EQ(Decode("\x1b", 49).events, Events{});
   EXPECT_EQ(Decode("\x1b", 50).events, Tap(scan::kEsc));
   EXPECT_EQ(Decode("\x1b", 5000).events, Tap(scan::kEsc));
+  EXPECT_EQ(Decode("\x1b", std::numeric_limits<int>::max()).events, Tap(scan::kEsc));
 }
 
 TEST(KeyDecoder, EachByteRestartsTheTimeLimit) {
