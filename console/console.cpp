@@ -150,7 +150,7 @@ void Console::IdleWait() {
 void Console::PresentFrameAt(std::int64_t dueMs) {
   TakeEvents();
   while (terminal_.MonotonicMs() < dueMs) {
-    terminal_.Wait(dueMs);
+    terminal_.Pause(dueMs);
     TakeEvents();
   }
   terminal_.Present(screen_);

@@ -87,6 +87,16 @@ void HeadlessTerminal::Wait(std::int64_t deadlineMs) {
                         shown_.Dump());
 }
 
+// The clock moves on; only events scripted for a moment of the pause arrive.
+void HeadlessTerminal::Pause(std::int64_t untilMs) {
+  while (!atTime_.empty() && atTime_.begin()->first <= untilMs) {
+    if (atTime_.begin()->first > now_) now_ = atTime_.begin()->first;
+    Deliver(atTime_.begin()->second);
+    atTime_.erase(atTime_.begin());
+  }
+  if (untilMs > now_) now_ = untilMs;
+}
+
 void HeadlessTerminal::Present(const console::TextScreen& screen) {
   shown_ = screen;
   ++presents_;

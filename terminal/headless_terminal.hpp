@@ -46,6 +46,7 @@ class HeadlessTerminal final : public Terminal {
   // ---- Terminal.
   bool TakeEvent(console::KeyEvent& event) override;
   void Wait(std::int64_t deadlineMs) override;
+  void Pause(std::int64_t untilMs) override;
   void Present(const console::TextScreen& screen) override;
   std::int64_t MonotonicMs() override { return now_; }
   TimeOfDay LocalTime() override;

@@ -32,6 +32,10 @@ class Terminal {
   // has ended or the program is told to end from outside.
   virtual void Wait(std::int64_t deadlineMs) = 0;
 
+  // A pause of the program's own (the pacing of an animation), not a wait for the
+  // player: blocks like Wait. The headless backend only moves its clock.
+  virtual void Pause(std::int64_t untilMs) { Wait(untilMs); }
+
   // Makes the terminal show the screen model as it stands now.
   virtual void Present(const console::TextScreen& screen) = 0;
 
