@@ -177,8 +177,22 @@ TEST(LunchLady, BorrowingAndRepaying) {
 
 TEST(LunchLady, MenuAnswersCountByTheirValue) {
   const std::string prompt = kChoicePrompt;
+  const std::string line(32, '\xC4');
   const LoanCase kCases[] = {
-      {"3", 10000, 5000, "3\r\r", 10000, 5000, {{12, 8, prompt + "3"}}, 13},
+      {"3",
+       10000,
+       5000,
+       "3\r\r",
+       10000,
+       5000,
+       {{3, 23, "\xDA" + line + "\xBF"},
+        {4, 23, "\xB3          Loan Shark            \xB3"},
+        {5, 23, "\xC0" + line + "\xD9"},
+        {8, 30, "1. Borrow"},
+        {9, 30, "2. Repay"},
+        {10, 30, "3. Main Menu"},
+        {12, 8, prompt + "3"}},
+       13},
       {"0", 10000, 5000, "0\r\r", 10000, 5000, {{12, 8, prompt + "0"}}, 13},
       {"empty", 10000, 5000, "\r\r", 10000, 5000, {{12, 8, prompt + " "}}, 13},
       {"7", 10000, 5000, "7\r\r", 10000, 5000, {{12, 8, prompt + "7"}}, 13},
