@@ -4,7 +4,6 @@
 #include "game/map/map_walk.hpp"
 
 #include <cstdint>
-#include <string>
 
 #include "console/single.hpp"
 #include "console/text_value.hpp"
