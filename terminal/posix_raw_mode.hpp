@@ -1,0 +1,64 @@
+// Raw mode of the player's terminal and its hand-back on every way out. The saved
+// modes, the precomputed hand-back bytes and the self-pipe live in the one record the
+// signal handlers read, so that a termination, crash or stop signal gives the
+// terminal back with async-signal-safe calls only, and a resize or continue wakes the wait.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lt::terminal {
+
+// What the signal handlers reported since the last look.
+struct SignalNews {
+  bool resized = false;    // SIGWINCH
+  bool continued = false;  // SIGCONT
+};
+
+// Writes all bytes to fd through EINTR and, waiting at most waitMs each time (-1: no
+// limit), EAGAIN. False when the descriptor fails. Async-signal-safe.
+bool WriteAll(int fd, const char* bytes, std::size_t length, int waitMs) noexcept;
+
+class RawMode {
+ public:
+  // Saves the modes of the input terminal, switches raw mode on and installs the
+  // handlers. Null with a one-line message when that fails or a RawMode already exists.
+  static std::unique_ptr<RawMode> Enter(int inFd, int outFd, std::string& error);
+  ~RawMode();  // hands the terminal back, then removes the handlers
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  // The bytes written to the output whenever the terminal is handed back (colours,
+  // cursor, parking); kept ready because the signal path renders nothing.
+  void SetHandBack(std::string_view bytes);
+  // Writes the hand-back bytes and restores the saved modes (once, until Retake).
+  void HandBack();
+  // Raw mode again, after a suspension handed the terminal back.
+  void Retake();
+  bool Active() const;
+
+  // Ctrl+Z: hands the terminal back and stops the process; returns once it runs
+  // again, still handed back. False when stopping is not possible (SIGTSTP ignored).
+  bool Suspend();
+
+  // The read end of the self-pipe: readable once a handler has news.
+  int WakeFd() const;
+  // One flag test, no system call.
+  bool NewsArrived() const;
+  // Drains the self-pipe and takes the news.
+  SignalNews TakeNews();
+
+ private:
+  struct Saved;
+
+  RawMode();
+  bool Install(int inFd, int outFd, std::string& error);
+  void InstallHandlers();
+
+  std::unique_ptr<Saved> saved_;      // the signal dispositions found at the start
+  std::unique_ptr<char[]> altStack_;  // crash handlers run here, so a stack overflow restores too
+};
+
+}  // namespace lt::terminal

@@ -1,0 +1,79 @@
+// The player's real terminal: raw-mode input decoded into PC key events, frames of
+// the screen model written in one write each, waits that block in one poll, the
+// monotonic clock and the local time of day. Handles resizes, Ctrl+Z and continue,
+// and terminals too small for the game.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/key_event.hpp"
+#include "console/text_screen.hpp"
+#include "terminal/ansi_renderer.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/posix_raw_mode.hpp"
+#include "terminal/terminal.hpp"
+
+namespace lt::terminal {
+
+class PosixTerminal final : public Terminal {
+ public:
+  // The smallest terminal the game's rows 1-24 fit on.
+  static constexpr int kMinColumns = console::kColumns;
+  static constexpr int kMinRows = console::kScrollRows;
+
+  // Takes the terminal on inFd (keys) and outFd (screen) in raw mode. Null with a
+  // one-line message when either is not a terminal or raw mode cannot be had.
+  static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error);
+  // Hands the terminal back: modes restored, colours reset, cursor shown and parked
+  // on a fresh line below the drawing, which stays on the screen.
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool TakeEvent(console::KeyEvent& event) override;
+  void Wait(std::int64_t deadlineMs) override;
+  void Present(const console::TextScreen& screen) override;
+  std::int64_t MonotonicMs() override;
+  TimeOfDay LocalTime() override;
+  void Beep() override;
+
+  // The text shown instead of the drawing on a terminal of this size.
+  static std::string TooSmallMessage(int columns, int rows);
+
+ private:
+  PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode);
+
+  void Service();
+  bool ReadInput();
+  void Feed(const std::uint8_t* bytes, std::size_t count);
+  void ExpireEscape(std::int64_t now);
+  void Collect();
+  void Suspend();
+  void ReadSize();
+  void Redraw();
+  void DrawFrame(const console::TextScreen& screen);
+  void UpdateHandBack(int parkRow);
+  int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;
+  void Write(std::string_view bytes);
+
+  int in_;
+  int out_;
+  std::unique_ptr<RawMode> rawMode_;
+  KeyDecoder decoder_;
+  AnsiRenderer renderer_;
+  std::vector<console::KeyEvent> pending_;  // decoded, not yet taken
+  std::size_t nextPending_ = 0;
+  std::int64_t lastByteMs_ = 0;  // when the decoder was last fed
+  std::int64_t elapsedFed_ = 0;  // time since then already given to the decoder
+  console::TextScreen last_;     // the model as last presented, for full redraws
+  bool presented_ = false;
+  int columns_ = kMinColumns;
+  int rows_ = console::kRows;
+  bool tooSmall_ = false;
+  int parkRow_ = 0;  // the row the hand-back parks the cursor below; 0: nothing drawn
+};
+
+}  // namespace lt::terminal

@@ -1,0 +1,415 @@
+// The real terminal backend as a player's terminal sees it: the probe program runs in
+// a pseudo-terminal, and the tests read the emulator's cells, cursor and bells, the
+// key events the probe logged, and the terminal's modes after each way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_harness.hpp"
+
+namespace lt::e2e {
+namespace {
+
+constexpr char kTitle[] = "Lockertrade terminal probe";
+constexpr int kLogTop = 8;
+constexpr int kLogRows = 14;
+
+constexpr char kRow24[] = "row 24 is the last row of the drawing";
+constexpr char kRow25[] = "row 25 holds the function-key line";
+
+// The probe's whole drawing is on the emulator's screen (its rows come in order).
+bool ShowsDrawing(const PtyProcess& probe) {
+  const bool last = probe.Rows() >= 25 ? probe.Row(25) == kRow25 : probe.Row(24) == kRow24;
+  return probe.Row(1) == kTitle && last;
+}
+
+std::unique_ptr<PtyProcess> StartProbe(PtyOptions options = {}) {
+  auto probe = std::make_unique<PtyProcess>(LT_PROBE_BINARY, options);
+  EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  return probe;
+}
+
+PtyOptions Size(int rows, int columns) {
+  PtyOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  return options;
+}
+
+struct LogLine {
+  int number = 0;
+  std::string text;
+};
+
+// The lines the probe shows in its log, oldest first.
+std::vector<LogLine> LogLines(const PtyProcess& probe) {
+  std::vector<LogLine> lines;
+  for (int row = kLogTop; row < kLogTop + kLogRows; ++row) {
+    const std::string text = probe.Row(row);
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string::npos)
+      lines.push_back({std::stoi(text.substr(0, colon)), text.substr(colon + 2)});
+  }
+  return lines;
+}
+
+int LastNumber(const PtyProcess& probe) {
+  const auto lines = LogLines(probe);
+  return lines.empty() ? 0 : lines.back().number;
+}
+
+std::vector<std::string> LoggedAfter(const PtyProcess& probe, int number) {
+  std::vector<std::string> texts;
+  for (const LogLine& line : LogLines(probe)) {
+    if (line.number > number) texts.push_back(line.text);
+  }
+  return texts;
+}
+
+// Sends the bytes and returns the events they gave: a z typed after them marks the end.
+std::vector<std::string> EventsOf(PtyProcess& probe, const std::string& bytes, std::size_t least) {
+  const int before = LastNumber(probe);
+  probe.Send(bytes);
+  EXPECT_TRUE(probe.WaitUntil([&] { return LoggedAfter(probe, before).size() >= least; }));
+  probe.Send("z");
+  EXPECT_TRUE(probe.WaitUntil([&] {
+    const auto texts = LoggedAfter(probe, before);
+    return !texts.empty() && texts.back() == "release s44 x0 c0";
+  })) << probe.Text();
+  std::vector<std::string> texts = LoggedAfter(probe, before);
+  texts.resize(texts.size() - 2);  // the z
+  return texts;
+}
+
+void ExpectModesRestored(const PtyProcess& probe) {
+  const termios now = probe.Modes();
+  const termios& before = probe.ModesBefore();
+  EXPECT_NE(now.c_lflag & ICANON, 0u);
+  EXPECT_NE(now.c_lflag & ECHO, 0u);
+  EXPECT_NE(now.c_lflag & ISIG, 0u);
+  EXPECT_NE(now.c_lflag & IEXTEN, 0u);
+  EXPECT_NE(now.c_iflag & ICRNL, 0u);
+  EXPECT_NE(now.c_iflag & IXON, 0u);
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+void ExpectRaw(const PtyProcess& probe) {
+  const termios now = probe.Modes();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
+}
+
+// The terminal as the player gets it back: drawing kept, colours reset, cursor shown
+// on a fresh line below the drawing.
+void ExpectHandedBack(const PtyProcess& probe, int parkRow) {
+  ExpectModesRestored(probe);
+  EXPECT_TRUE(probe.CursorVisible());
+  EXPECT_TRUE(probe.PenIsReset());
+  EXPECT_EQ(probe.CursorRow(), parkRow);
+  EXPECT_EQ(probe.CursorColumn(), 1);
+  EXPECT_FALSE(probe.UsedAlternateScreen());
+}
+
+// ---- Renderer output -------------------------------------------------------------------
+
+TEST(ProbeScreen, ShowsCharactersColoursAndBlinkAtTheTopLeft) {
+  struct Case {
+    int row;
+    int column;
+    const char* text;
+    int foreground;
+    int background;
+    bool blink;
+  };
+  const Case kCases[] = {
+      {1, 1, "L", ansi::kRed, ansi::kBlack, false},
+      {1, 26, "e", ansi::kRed, ansi::kBlack, false},
+      {2, 1, "x", ansi::kWhite, ansi::kBlack, false},
+      {3, 1, "╔", ansi::kWhite, ansi::kBlack, false},
+      {3, 3, "═", ansi::kWhite, ansi::kBlack, false},
+      {3, 5, "╗", ansi::kWhite, ansi::kBlack, false},
+      {4, 1, "║", ansi::kWhite, ansi::kBlack, false},
+      {5, 1, "╚", ansi::kWhite, ansi::kBlack, false},
+      {5, 5, "╝", ansi::kWhite, ansi::kBlack, false},
+      {4, 10, " ", ansi::kBlack, ansi::kWhite, false},
+      {4, 11, "h", ansi::kBlack, ansi::kWhite, false},
+      {5, 10, "B", ansi::kWhite, ansi::kBlack, true},
+      {5, 12, "b", ansi::kWhite, ansi::kBlack, false},
+      {6, 1, "☺", ansi::kWhite, ansi::kBlack, false},
+      {6, 2, "♥", ansi::kWhite, ansi::kBlack, false},
+      {6, 3, "⌂", ansi::kWhite, ansi::kBlack, false},
+      {6, 4, " ", ansi::kWhite, ansi::kBlack, false},  // code 0
+      {6, 5, "é", ansi::kWhite, ansi::kBlack, false},
+      {6, 6, "█", ansi::kWhite, ansi::kBlack, false},
+      {6, 7, "░", ansi::kWhite, ansi::kBlack, false},
+      {6, 10, "b", ansi::kBrightYellow, ansi::kBlack, false},
+      {7, 80, " ", ansi::kWhite, ansi::kBlack, false},
+      {25, 1, "r", ansi::kWhite, ansi::kBlack, false},
+  };
+  const auto probe = StartProbe(Size(30, 100));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    const ScreenCell cell = probe->Cell(c.row, c.column);
+    EXPECT_EQ(cell.text, c.text);
+    EXPECT_EQ(cell.foreground, c.foreground);
+    EXPECT_EQ(cell.background, c.background);
+    EXPECT_EQ(cell.blink, c.blink);
+  }
+  EXPECT_EQ(probe->Row(1), kTitle);  // nothing right of column 80
+  EXPECT_EQ(probe->Row(25), kRow25);
+  EXPECT_EQ(probe->Row(26), "");
+  EXPECT_FALSE(probe->CursorVisible());
+  EXPECT_FALSE(probe->UsedAlternateScreen());
+  ExpectRaw(*probe);
+}
+
+TEST(ProbeScreen, TwentyFourRowsShowTheDrawingWithoutRowTwentyFive) {
+  const auto probe = StartProbe(Size(24, 80));
+  EXPECT_EQ(probe->Row(1), kTitle);
+  EXPECT_EQ(probe->Row(24), kRow24);
+  EXPECT_FALSE(probe->Shows("row 25"));
+}
+
+TEST(ProbeScreen, CursorIsShownWhereTheModelHasIt) {
+  const auto probe = StartProbe();
+  probe->Send("c");
+  ASSERT_TRUE(probe->WaitUntil([&] { return probe->CursorVisible(); }));
+  EXPECT_EQ(probe->CursorRow(), 22);
+  EXPECT_EQ(probe->CursorColumn(), 5);
+  probe->Send("c");
+  EXPECT_TRUE(probe->WaitUntil([&] { return !probe->CursorVisible(); }));
+}
+
+// ---- Keys through the real terminal ----------------------------------------------------
+
+TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    std::vector<std::string> events;
+  };
+  const Case kCases[] = {
+      // A terminal cannot tell the cursor block from the keypad: keypad keys, not extended.
+      {"cursor up, CSI", "\x1b[A", {"press s72 x0 c0", "release s72 x0 c0"}},
+      {"cursor down, SS3", "\x1bOB", {"press s80 x0 c0", "release s80 x0 c0"}},
+      {"cursor left", "\x1b[D", {"press s75 x0 c0", "release s75 x0 c0"}},
+      {"lowercase q: the Q key alone", "q", {"press s16 x0 c0", "release s16 x0 c0"}},
+      {"uppercase Q: Shift+Q",
+       "Q",
+       {"press s42 x0 c0", "press s16 x0 c0", "release s16 x0 c0", "release s42 x0 c0"}},
+      {"lone Esc after its time", "\x1b", {"press s1 x0 c0", "release s1 x0 c0"}},
+      {"Enter is CR", "\r", {"press s28 x0 c0", "release s28 x0 c0"}},
+      {"Ctrl+\\ reaches the program",
+       "\x1c",
+       {"press s29 x0 c0", "press s43 x0 c0", "release s43 x0 c0", "release s29 x0 c0"}},
+      {"Ctrl+Right",
+       "\x1b[1;5C",
+       {"press s29 x0 c0", "press s77 x0 c0", "release s77 x0 c0", "release s29 x0 c0"}},
+      // No key of its own: one press of scan 0 with the code page 437 code.
+      {"a code page 437 letter", "\xc3\xa9", {"press s0 x0 c130"}},
+  };
+  const auto probe = StartProbe();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EventsOf(*probe, c.bytes, c.events.size()), c.events);
+  }
+}
+
+TEST(ProbeKeys, BeepAndRefusedCharactersRingTheBell) {
+  const auto probe = StartProbe();
+  EXPECT_EQ(EventsOf(*probe, "b", 2),
+            (std::vector<std::string>{"press s48 x0 c0", "release s48 x0 c0"}));
+  EXPECT_EQ(probe->Bells(), 1);
+  // The euro sign has no code page 437 code: refused with one bell, no event.
+  EXPECT_TRUE(EventsOf(*probe, "\xe2\x82\xac", 0).empty());
+  EXPECT_EQ(probe->Bells(), 2);
+}
+
+// ---- Every way out ---------------------------------------------------------------------
+
+TEST(ProbeExit, EveryWayOutHandsTheTerminalBack) {
+  struct Case {
+    const char* name;
+    const char* keys;  // typed, or nullptr
+    int signalNumber;  // sent from outside, or 0
+    bool exited;
+    int codeOrSignal;
+  };
+  const Case kCases[] = {
+      {"x ends normally", "x", 0, true, 0},
+      {"Ctrl+C ends normally", "\x03", 0, true, 0},
+      {"SIGTERM", nullptr, SIGTERM, false, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP, false, SIGHUP},
+      {"SIGINT from outside", nullptr, SIGINT, false, SIGINT},
+      {"SIGQUIT", nullptr, SIGQUIT, false, SIGQUIT},
+      {"a crash", "s", 0, false, SIGSEGV},
+      {"an abort", "a", 0, false, SIGABRT},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartProbe(Size(30, 100));
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    const auto status = probe->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->exited, c.exited);
+    EXPECT_EQ(c.exited ? status->code : status->signal, c.codeOrSignal);
+    ExpectHandedBack(*probe, 26);
+    EXPECT_EQ(probe->Row(1), kTitle);
+    EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+  }
+}
+
+TEST(ProbeExit, CursorParksOnAFreshLineBelowTheDrawing) {
+  struct Case {
+    int rows;
+    int parkRow;
+    int titleRow;  // where the title ends up: the last row scrolls on a full screen
+  };
+  const Case kCases[] = {{30, 26, 1}, {25, 25, 0}, {24, 24, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rows);
+    const auto probe = StartProbe(Size(c.rows, 80));
+    probe->Send("x");
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    ExpectHandedBack(*probe, c.parkRow);
+    if (c.titleRow > 0) {
+      EXPECT_EQ(probe->Row(c.titleRow), kTitle);
+    }
+    EXPECT_EQ(probe->Row(c.parkRow - 1), c.rows >= 25 ? kRow25 : kRow24);
+    EXPECT_EQ(probe->Row(c.parkRow), "");
+  }
+}
+
+TEST(ProbeExit, HangUpEndsTheProgramAsEndOfInput) {
+  const auto probe = StartProbe();
+  probe->HangUp();
+  const auto status = probe->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 3);  // the probe's status for ProgramEnd with kInputEnded
+}
+
+TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
+  struct Case {
+    bool inputIsTerminal;
+    bool outputIsTerminal;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {false, true, "Lockertrade needs a terminal: standard input is not a terminal.\n"},
+      {true, false, "Lockertrade needs a terminal: standard output is not a terminal.\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    PtyOptions options;
+    options.inputIsTerminal = c.inputIsTerminal;
+    options.outputIsTerminal = c.outputIsTerminal;
+    PtyProcess probe(LT_PROBE_BINARY, options);
+    const auto status = probe.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 2);
+    EXPECT_EQ(probe.ErrorOutput(), c.message);
+    ExpectModesRestored(probe);
+    EXPECT_EQ(probe.Row(1), "");
+  }
+}
+
+// ---- Suspension ------------------------------------------------------------------------
+
+TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int signalNumber;
+  };
+  const Case kCases[] = {{"Ctrl+Z", "\x1a", 0}, {"SIGTSTP from outside", nullptr, SIGTSTP}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartProbe(Size(30, 100));
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    ASSERT_TRUE(probe->WaitForStop());
+    probe->Pump(0);
+    ExpectHandedBack(*probe, 26);
+    probe->Emulate("\x1b[2J\x1b[H$ fg");  // the shell's use of the screen meanwhile
+    probe->Signal(SIGCONT);
+    EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+    EXPECT_FALSE(probe->Shows("$ fg"));
+    EXPECT_FALSE(probe->CursorVisible());
+    ExpectRaw(*probe);
+    EXPECT_EQ(EventsOf(*probe, "q", 2),
+              (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
+    probe->Send("x");
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    ExpectHandedBack(*probe, 26);
+  }
+}
+
+// ---- Size ------------------------------------------------------------------------------
+
+TEST(ProbeResize, TooSmallShowsTheMessageKeepsReadingAndRedrawsOnceLargeEnough) {
+  const auto probe = StartProbe();
+  probe->Resize(20, 70);
+  ASSERT_TRUE(
+      probe->WaitForText("Lockertrade needs a terminal of at least 80x24 (this one is 70x20)."))
+      << probe->Text();
+  EXPECT_FALSE(probe->Shows(kTitle));
+  // Keys are still read, and a wait with a deadline runs out while the message shows.
+  probe->Send("k");
+  probe->Send("t");
+  EXPECT_TRUE(probe->WaitForErrorText("timer done"));
+  EXPECT_TRUE(probe->Shows("this one is 70x20"));
+  probe->Resize(25, 80);
+  ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  EXPECT_FALSE(probe->Shows("needs a terminal"));
+  EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+  EXPECT_EQ(LoggedAfter(*probe, 0),
+            (std::vector<std::string>{"press s37 x0 c0", "release s37 x0 c0", "press s20 x0 c0",
+                                      "release s20 x0 c0", "timer done"}));
+}
+
+TEST(ProbeResize, RowTwentyFiveComesAndGoesWithTheTerminalsHeight) {
+  const auto probe = StartProbe(Size(30, 100));
+  probe->Emulate("\x1b[2J");  // from here on, all that shows comes from the redraws
+  probe->Resize(24, 80);
+  EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  EXPECT_FALSE(probe->Shows("row 25"));
+  probe->Emulate("\x1b[2J");
+  probe->Resize(30, 100);
+  EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  EXPECT_EQ(probe->Row(26), "");
+}
+
+TEST(ProbeResize, ResizeSignalRedrawsInFull) {
+  const auto probe = StartProbe();
+  probe->Emulate("\x1b[2J");
+  ASSERT_FALSE(probe->Shows(kTitle));
+  probe->Signal(SIGWINCH);
+  EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  EXPECT_TRUE(probe->Shows("highlighted"));
+}
+
+TEST(ProbeResize, EndingWhileTooSmallKeepsTheMessage) {
+  const auto probe = StartProbe();
+  probe->Resize(20, 70);
+  ASSERT_TRUE(probe->WaitForText("this one is 70x20"));
+  probe->Send("x");
+  const auto status = probe->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  ExpectHandedBack(*probe, 2);
+  EXPECT_TRUE(probe->Shows("this one is 70x20"));
+}
+
+}  // namespace
+}  // namespace lt::e2e

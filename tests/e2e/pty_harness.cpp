@@ -1,0 +1,415 @@
+// The pseudo-terminal harness: a session leader that runs the program as its
+// foreground job (so that job control, stops and hang-ups behave as under a shell),
+// the program's output fed into libvterm, its standard error and its job status
+// collected through pipes.
+#include "tests/e2e/pty_harness.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace lt::e2e {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+void SetDisposition(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// What the forked processes need, prepared before the fork: after it only
+// async-signal-safe calls are made.
+struct Launch {
+  const char* terminal;
+  const char* binary;
+  bool inputIsTerminal;
+  bool outputIsTerminal;
+  int errorWrite;
+  int statusWrite;
+  int harnessFds[4];  // the harness's own ends, closed in the session: no copy may keep them open
+};
+
+// The job: its own process group in the foreground, the standard streams, default
+// signal dispositions, no core files; then the program.
+[[noreturn]] void RunJob(const Launch& launch, int tty) {
+  setpgid(0, 0);
+  tcsetpgrp(tty, getpid());
+  const int in = launch.inputIsTerminal ? tty : open("/dev/null", O_RDONLY);
+  const int out = launch.outputIsTerminal ? tty : open("/dev/null", O_WRONLY);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(launch.errorWrite, STDERR_FILENO);
+  for (int fd : {tty, in, out}) {
+    if (fd > STDERR_FILENO) close(fd);
+  }
+  for (int s = 1; s < NSIG; ++s) SetDisposition(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  execl(launch.binary, launch.binary, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// The session leader, in the role of a shell: takes the terminal as its controlling
+// terminal, starts the job, and reports each change of the job's status.
+[[noreturn]] void RunSession(const Launch& launch) {
+  for (const int fd : launch.harnessFds) close(fd);
+  setsid();
+  const int tty = open(launch.terminal, O_RDWR);
+  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+    SetDisposition(s, SIG_IGN);
+  const pid_t job = fork();
+  if (job == 0) RunJob(launch, tty);
+  close(launch.errorWrite);
+  setpgid(job, job);
+  tcsetpgrp(tty, job);
+  close(tty);
+  if (write(launch.statusWrite, &job, sizeof job) != sizeof job) _exit(1);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (write(launch.statusWrite, &status, sizeof status) != sizeof status) _exit(1);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  const auto byte = [&out](std::uint32_t b) { out.push_back(static_cast<char>(b & 0xFF)); };
+  if (cp < 0x80) {
+    byte(cp);
+  } else if (cp < 0x800) {
+    byte(0xC0 | (cp >> 6));
+    byte(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    byte(0xE0 | (cp >> 12));
+    byte(0x80 | ((cp >> 6) & 0x3F));
+    byte(0x80 | (cp & 0x3F));
+  } else {
+    byte(0xF0 | (cp >> 18));
+    byte(0x80 | ((cp >> 12) & 0x3F));
+    byte(0x80 | ((cp >> 6) & 0x3F));
+    byte(0x80 | (cp & 0x3F));
+  }
+}
+
+int PaletteIndex(const VTermColor& color, bool isDefault) {
+  if (isDefault) return -1;
+  return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -2;
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+// libvterm's callbacks, with access to the process they report to.
+struct EmulatorEvents {
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* process = static_cast<PtyProcess*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) process->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN && value->boolean != 0) process->usedAlternateScreen_ = true;
+    return 1;
+  }
+  static int OnBell(void* user) {
+    ++static_cast<PtyProcess*>(user)->bells_;
+    return 1;
+  }
+  // The emulator's answers (to queries) go back to the program, as a terminal's would.
+  static void OnOutput(const char* bytes, std::size_t length, void* user) {
+    auto* process = static_cast<PtyProcess*>(user);
+    if (process->master_ >= 0) {
+      [[maybe_unused]] const ssize_t n = write(process->master_, bytes, length);
+    }
+  }
+  static constexpr VTermScreenCallbacks kScreen = {
+      nullptr, nullptr, nullptr, OnTermProp, OnBell, nullptr, nullptr, nullptr,
+  };
+};
+
+PtyProcess::PtyProcess(const std::string& binary, PtyOptions options)
+    : rows_(options.rows), columns_(options.columns) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_set_callbacks(screen, &EmulatorEvents::kScreen, this);
+  vterm_output_set_callback(vt_, EmulatorEvents::OnOutput, this);
+  vterm_screen_reset(screen, 1);
+  try {
+    Start(binary, options);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("posix_openpt");
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname_r");
+  const winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0,
+                     0};
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0 || tcgetattr(slave_, &modesBefore_) != 0) Fail("open the terminal");
+  int errorPipe[2];
+  int statusPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(statusPipe, O_CLOEXEC) != 0) Fail("pipe2");
+  const Launch launch{name,
+                      binary.c_str(),
+                      options.inputIsTerminal,
+                      options.outputIsTerminal,
+                      errorPipe[1],
+                      statusPipe[1],
+                      {master_, slave_, errorPipe[0], statusPipe[0]}};
+  session_ = fork();
+  if (session_ < 0) Fail("fork");
+  if (session_ == 0) RunSession(launch);
+  close(errorPipe[1]);
+  close(statusPipe[1]);
+  errorRead_ = errorPipe[0];
+  statusRead_ = statusPipe[0];
+  pollfd started{statusRead_, POLLIN, 0};
+  if (poll(&started, 1, kPatienceMs) != 1 || read(statusRead_, &pid_, sizeof pid_) != sizeof pid_) {
+    Fail("start the program");
+  }
+  SetNonBlocking(master_);
+  SetNonBlocking(errorRead_);
+  SetNonBlocking(statusRead_);
+}
+
+PtyProcess::~PtyProcess() { Close(); }
+
+void PtyProcess::Close() {
+  if (pid_ > 0 && !exit_) {
+    kill(pid_, SIGKILL);
+    WaitUntil([this] { return exit_.has_value(); }, 2000);
+  }
+  if (session_ > 0) {
+    if (!exit_) kill(session_, SIGKILL);
+    waitpid(session_, nullptr, 0);
+    session_ = -1;
+  }
+  for (int* fd : {&master_, &slave_, &errorRead_, &statusRead_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  if (vt_ != nullptr) vterm_free(vt_);
+  vt_ = nullptr;
+}
+
+// ---- Acting on the program -------------------------------------------------------------
+
+void PtyProcess::Send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      Fail("write to the terminal");
+    } else {
+      Pump(10);  // the program may be blocked on its output: read it
+    }
+  }
+}
+
+void PtyProcess::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+  const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");  // the job gets SIGWINCH
+}
+
+void PtyProcess::Signal(int signalNumber) { kill(pid_, signalNumber); }
+
+void PtyProcess::HangUp() {
+  Pump(0);
+  close(master_);
+  master_ = -1;
+}
+
+void PtyProcess::Emulate(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+// ---- Waiting ---------------------------------------------------------------------------
+
+bool PtyProcess::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= limit) return false;
+    Pump(20);
+  }
+}
+
+bool PtyProcess::WaitForText(std::string_view text, int timeoutMs) {
+  return WaitUntil([this, text] { return Shows(text); }, timeoutMs);
+}
+
+bool PtyProcess::WaitForErrorText(std::string_view text, int timeoutMs) {
+  return WaitUntil([this, text] { return errorOutput_.find(text) != std::string::npos; },
+                   timeoutMs);
+}
+
+std::optional<ExitStatus> PtyProcess::WaitForExit(int timeoutMs) {
+  if (!WaitUntil([this] { return exit_.has_value(); }, timeoutMs)) return std::nullopt;
+  Pump(0);  // what the program wrote before it ended
+  return exit_;
+}
+
+bool PtyProcess::WaitForStop(int timeoutMs) {
+  return WaitUntil([this] { return stopped_; }, timeoutMs);
+}
+
+void PtyProcess::Pump(int timeoutMs) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  for (const int fd : {master_, errorRead_, statusRead_}) {
+    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  }
+  if (count == 0 || poll(fds, count, timeoutMs) <= 0) return;
+  ReadOutput();
+  ReadErrors();
+  ReadStatus();
+}
+
+void PtyProcess::ReadOutput() {
+  char buffer[4096];
+  while (master_ >= 0) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void PtyProcess::ReadErrors() {
+  char buffer[4096];
+  while (errorRead_ >= 0) {
+    const ssize_t n = read(errorRead_, buffer, sizeof buffer);
+    if (n < 0) return;
+    if (n == 0) {
+      close(errorRead_);
+      errorRead_ = -1;
+      return;
+    }
+    errorOutput_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void PtyProcess::ReadStatus() {
+  while (statusRead_ >= 0) {
+    int status = 0;
+    const ssize_t n = read(statusRead_, &status, sizeof status);
+    if (n < 0) return;
+    if (n != sizeof status) {
+      close(statusRead_);
+      statusRead_ = -1;
+      return;
+    }
+    if (WIFSTOPPED(status)) stopped_ = true;
+    if (WIFCONTINUED(status)) stopped_ = false;
+    if (WIFEXITED(status)) exit_ = ExitStatus{true, WEXITSTATUS(status), 0};
+    if (WIFSIGNALED(status)) exit_ = ExitStatus{false, -1, WTERMSIG(status)};
+  }
+}
+
+// ---- The screen ------------------------------------------------------------------------
+
+ScreenCell PtyProcess::Cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row - 1, column - 1}, &cell);
+  ScreenCell out;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    AppendUtf8(out.text, cell.chars[i]);
+  }
+  if (out.text.empty()) out.text = " ";
+  out.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  out.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  out.bold = cell.attrs.bold != 0;
+  out.blink = cell.attrs.blink != 0;
+  return out;
+}
+
+std::string PtyProcess::Row(int row) const {
+  std::string text;
+  std::size_t kept = 0;
+  for (int column = 1; column <= columns_; ++column) {
+    const std::string cell = Cell(row, column).text;
+    text += cell;
+    if (cell != " ") kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+std::string PtyProcess::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += Row(row) + "\n";
+  return text;
+}
+
+bool PtyProcess::Shows(std::string_view text) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int PtyProcess::CursorRow() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return position.row + 1;
+}
+
+int PtyProcess::CursorColumn() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return position.col + 1;
+}
+
+bool PtyProcess::PenIsReset() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  VTermValue foreground{};
+  VTermValue background{};
+  VTermValue blink{};
+  VTermValue bold{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
+         VTERM_COLOR_IS_DEFAULT_BG(&background.color) && blink.boolean == 0 && bold.boolean == 0;
+}
+
+termios PtyProcess::Modes() const {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) Fail("tcgetattr");
+  return modes;
+}
+
+}  // namespace lt::e2e

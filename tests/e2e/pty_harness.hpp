@@ -1,0 +1,128 @@
+// Runs a program in a pseudo-terminal, as a job in the foreground of a small session
+// the harness sets up, and reads its output through a terminal emulator (libvterm):
+// tests see the screen a player would see (characters, colours, blink, cursor, bells)
+// and the terminal's modes after the program ended.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+
+namespace lt::e2e {
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  bool inputIsTerminal = true;   // false: standard input is /dev/null
+  bool outputIsTerminal = true;  // false: standard output is /dev/null
+};
+
+// One cell as the emulator shows it. Colours are palette indexes (0-15, ANSI order),
+// -1 for the terminal's default colour.
+struct ScreenCell {
+  std::string text;  // the character in UTF-8; a space for an empty cell
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+// How the program ended: an exit code or the signal that killed it.
+struct ExitStatus {
+  bool exited = false;
+  int code = -1;
+  int signal = 0;
+};
+
+class PtyProcess {
+ public:
+  static constexpr int kPatienceMs = 10000;
+
+  // Starts the program in a new pseudo-terminal of the given size; throws
+  // std::runtime_error when that cannot be done.
+  explicit PtyProcess(const std::string& binary, PtyOptions options = {});
+  ~PtyProcess();  // kills the program if it still runs
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // ---- Acting on the program.
+  void Send(std::string_view bytes);   // as typed on the keyboard
+  void Resize(int rows, int columns);  // the terminal's new size; the program gets SIGWINCH
+  void Signal(int signalNumber);
+  void HangUp();  // closes the terminal's master side
+  // Feeds bytes to the emulator as if the program had written them (e.g. what a
+  // shell shows while the program is stopped).
+  void Emulate(std::string_view bytes);
+
+  // ---- Waiting: each reads the program's output meanwhile; false or nothing at the limit.
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs);
+  bool WaitForText(std::string_view text, int timeoutMs = kPatienceMs);
+  bool WaitForErrorText(std::string_view text, int timeoutMs = kPatienceMs);
+  std::optional<ExitStatus> WaitForExit(int timeoutMs = kPatienceMs);
+  bool WaitForStop(int timeoutMs = kPatienceMs);
+  void Pump(int timeoutMs);  // reads what the program wrote, waiting at most this long
+
+  // ---- The screen (1-based rows and columns).
+  std::string Row(int row) const;           // UTF-8, without trailing spaces
+  std::string Text() const;                 // every row, joined by newlines
+  bool Shows(std::string_view text) const;  // on one row
+  ScreenCell Cell(int row, int column) const;
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  bool UsedAlternateScreen() const { return usedAlternateScreen_; }
+  bool PenIsReset() const;  // default colours and no blink selected
+  int Bells() const { return bells_; }
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+  // ---- The process and the terminal.
+  pid_t Pid() const { return pid_; }
+  bool Stopped() const { return stopped_; }
+  const std::string& ErrorOutput() const { return errorOutput_; }
+  const termios& ModesBefore() const { return modesBefore_; }
+  termios Modes() const;  // read now with tcgetattr
+
+ private:
+  friend struct EmulatorEvents;
+
+  void Start(const std::string& binary, const PtyOptions& options);
+  void Close();  // ends the program if it still runs, frees everything
+  void ReadStatus();
+  void ReadOutput();
+  void ReadErrors();
+
+  VTerm* vt_ = nullptr;
+  int master_ = -1;
+  int slave_ = -1;  // kept open here, so the modes can be read after the end
+  int errorRead_ = -1;
+  int statusRead_ = -1;
+  pid_t session_ = -1;  // the session leader that runs the program as its job
+  pid_t pid_ = -1;
+  int rows_ = 0;
+  int columns_ = 0;
+  std::string errorOutput_;
+  termios modesBefore_{};
+  std::optional<ExitStatus> exit_;
+  bool stopped_ = false;
+  bool cursorVisible_ = true;
+  bool usedAlternateScreen_ = false;
+  int bells_ = 0;
+};
+
+// The palette index an ANSI colour name stands for, for readable expectations.
+namespace ansi {
+inline constexpr int kBlack = 0;
+inline constexpr int kRed = 1;
+inline constexpr int kYellow = 3;
+inline constexpr int kWhite = 7;
+inline constexpr int kBrightYellow = 11;
+}  // namespace ansi
+
+}  // namespace lt::e2e
