@@ -138,7 +138,12 @@ void AnsiRenderer::SetRows(int rows) {
 // them where that is cheaper than moving the cursor over them.
 void AnsiRenderer::DrawRow(const console::TextScreen& screen, int row, bool whole,
                            std::string& out) {
+  const int blankFrom = whole ? console::kColumns + 1 : BlankTail(screen, row);
   for (int column = 1; column <= console::kColumns; ++column) {
+    if (column == blankFrom && EraseIsCheaper(screen, row, column)) {
+      EraseToEnd(screen, row, column, out);
+      return;
+    }
     const Cell cell = screen.At(row, column);
     if (!whole && LooksSame(cell, shown_.At(row, column))) continue;
     if (shownRow_ == row && shownColumn_ < column && GapIsCheaper(screen, row, column)) {
@@ -164,6 +169,41 @@ bool AnsiRenderer::GapIsCheaper(const console::TextScreen& screen, int row, int 
     attribute = cell.attribute;
   }
   return cost + Sgr(attribute, target).size() <= jump;
+}
+
+// The first column of the row's trailing run of blanks in one attribute (81: none).
+int AnsiRenderer::BlankTail(const console::TextScreen& screen, int row) const {
+  const auto blank = [](Cell c) { return c.code == ' ' || c.code == 0; };
+  const Cell last = screen.At(row, console::kColumns);
+  if (!blank(last)) return console::kColumns + 1;
+  int column = console::kColumns;
+  while (column > 1 && blank(screen.At(row, column - 1)) &&
+         screen.At(row, column - 1).attribute == last.attribute) {
+    --column;
+  }
+  return column;
+}
+
+// Whether erasing the rest of the row (CSI K, in the blanks' colours) costs less than
+// writing the cells of it that changed.
+bool AnsiRenderer::EraseIsCheaper(const console::TextScreen& screen, int row, int column) const {
+  std::size_t changed = 0;
+  for (int c = column; c <= console::kColumns; ++c) {
+    if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
+  }
+  const int attribute = screen.At(row, column).attribute;
+  const std::size_t erase = Move(row, column).size() + Sgr(attribute_, attribute).size() + 3;
+  return changed > erase;
+}
+
+void AnsiRenderer::EraseToEnd(const console::TextScreen& screen, int row, int column,
+                              std::string& out) {
+  MoveTo(out, row, column);
+  const int attribute = screen.At(row, column).attribute;
+  out += Sgr(attribute_, attribute);
+  attribute_ = attribute;
+  out += "\x1b[K";
+  for (int c = column; c <= console::kColumns; ++c) shown_.Put(row, c, screen.At(row, c));
 }
 
 void AnsiRenderer::Write(std::string& out, int row, int column, Cell cell) {

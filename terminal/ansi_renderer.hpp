@@ -35,6 +35,9 @@ class AnsiRenderer {
  private:
   void DrawRow(const console::TextScreen& screen, int row, bool whole, std::string& out);
   bool GapIsCheaper(const console::TextScreen& screen, int row, int column) const;
+  int BlankTail(const console::TextScreen& screen, int row) const;
+  bool EraseIsCheaper(const console::TextScreen& screen, int row, int column) const;
+  void EraseToEnd(const console::TextScreen& screen, int row, int column, std::string& out);
   void Write(std::string& out, int row, int column, console::Cell cell);
   void MoveTo(std::string& out, int row, int column);
   std::string Move(int row, int column) const;

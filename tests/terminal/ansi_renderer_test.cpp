@@ -265,7 +265,8 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       const Cell cell = model.At(r, c);
       const int fg = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
       const int bg = kAnsiOf[cell.Background()];
-      if (look.character != console::Cp437ToUnicode(cell.code) || look.foreground != fg ||
+      const char32_t glyph = look.character == 0 ? U' ' : look.character;  // erased: blank
+      if (glyph != console::Cp437ToUnicode(cell.code) || look.foreground != fg ||
           look.background != bg || look.blink != cell.Blink() || look.otherAttributes) {
         return ::testing::AssertionFailure()
                << "cell " << r << "," << c << ": shows U+" << std::hex
