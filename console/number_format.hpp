@@ -1,6 +1,15 @@
 // The two ways the game shows a number: the free format and the number templates,
 // both computed from the exact stored single-precision value through its 16-digit
 // decimal form. The digits are our own code, not the C library's.
+//
+// Decisions for what the rules leave open (see number_format.cpp):
+// - The 16-digit form is the nearest 16-digit decimal of the exact value; an exact
+//   tie at the 17th digit goes to the even 16th digit (round half to even).
+// - Negative zero is zero, not a negative value: it formats exactly as +0 does
+//   (free format " 0 ", "######" gives "     0", SixteenDigits gives negative false).
+// - Values the game never holds are formatted as the value ToSingle (single.hpp) would
+//   have stored: a NaN as 0, +infinity as FLT_MAX, -infinity as -FLT_MAX.
+// - A template without a "#" (never in the game) gives its text, then the free format.
 #pragma once
 
 #include <string>
