@@ -7,6 +7,7 @@
 // the handler left. Console operations are step points of their own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -58,6 +59,20 @@ class Game {
   void LetText(std::string& field, F&& value) {
     con.Step();
     field = value();
+  }
+  // An assignment to an element of a 1-based item table (held, paidPrice): the index
+  // and the value are both worked out after the step point.
+  template <class Index, class F>
+  void LetAt(std::array<float, kItems + 1>& table, Index&& index, F&& value) {
+    con.Step();
+    table[TablePosition(static_cast<double>(index()))] =
+        console::ToSingle(static_cast<double>(value()));
+  }
+  // The table position of an item number; a number outside 1..7 lands on entry 0,
+  // which no screen shows.
+  static std::size_t TablePosition(double number) {
+    const int at = console::ToWhole(number);
+    return at >= 1 && at <= kItems ? static_cast<std::size_t>(at) : 0;
   }
   // A test, made after the step point on the values of that moment.
   template <class F>

@@ -50,8 +50,8 @@ void AskQuantity(core::Game& g) {
 // The item known from its code, and today's price recorded for the desk.
 void RecordPaidPrice(core::Game& g) {
   g.Let(g.s.itemIndex, [&] { return ItemOfCode(g.s.buyAnswer); });
-  LetElement(
-      g, g.s.paidPrice, [&] { return g.s.itemIndex; },
+  g.LetAt(
+      g.s.paidPrice, [&] { return g.s.itemIndex; },
       [&] { return core::Element(g.s.prices, g.s.itemIndex).Get(); });
 }
 

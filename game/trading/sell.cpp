@@ -22,8 +22,8 @@ double AnswerValue(const core::GameState& s) { return console::TextValue(s.sellA
 
 // The item the answer's code names, read at the moment it is used.
 double Item(const core::GameState& s) { return ItemOfCode(s.sellAnswer); }
-float HeldOfItem(const core::GameState& s) { return s.held[TablePosition(Item(s))]; }
-float PriceOfItem(const core::GameState& s) { return s.prices[TablePosition(Item(s))]; }
+float HeldOfItem(const core::GameState& s) { return s.held[core::Game::TablePosition(Item(s))]; }
+float PriceOfItem(const core::GameState& s) { return s.prices[core::Game::TablePosition(Item(s))]; }
 
 // Menu and answer until the answer's value lies above 0 and not above 8.
 void AskItem(core::Game& g) {
@@ -38,8 +38,8 @@ void AskItem(core::Game& g) {
 void IdentifyItem(core::Game& g) {
   if (!TakeItemCode(g, g.s.sellAnswer)) return;
   g.Let(g.s.itemIndex, [&] { return Item(g.s); });
-  LetElement(
-      g, g.s.paidPrice, [&] { return g.s.itemIndex; }, [] { return 0.0; });
+  g.LetAt(
+      g.s.paidPrice, [&] { return g.s.itemIndex; }, [] { return 0.0; });
 }
 
 // The sale at today's price, in the order carried, freeSpace, cash, held.
