@@ -100,11 +100,11 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
-struct sigaction Action(void (*handler)(int), int flags) {
+struct sigaction Action(void (*handler)(int), unsigned flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = RecordSignals();
-  action.sa_flags = flags;
+  action.sa_flags = static_cast<int>(flags);  // SA_RESETHAND is the sign bit
   return action;
 }
 
@@ -229,7 +229,7 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
 
 void RawMode::InstallHandlers() {
   saved_ = std::make_unique<Saved>();
-  altStack_ = std::make_unique<char[]>(kAltStackSize);
+  altStack_.reset(new char[kAltStackSize]);  // left untouched until a crash needs it
   stack_t stack{};
   stack.ss_sp = altStack_.get();
   stack.ss_size = kAltStackSize;

@@ -36,19 +36,16 @@ std::string HandBackBytes(int parkRow) {
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::string& error) {
   if (isatty(inFd) == 0) {
-    error = "Lockertrade needs a terminal: standard input is not a terminal.";
+    error = "standard input is not a terminal";
     return nullptr;
   }
   if (isatty(outFd) == 0) {
-    error = "Lockertrade needs a terminal: standard output is not a terminal.";
+    error = "standard output is not a terminal";
     return nullptr;
   }
   tzset();
   std::unique_ptr<RawMode> rawMode = RawMode::Enter(inFd, outFd, error);
-  if (!rawMode) {
-    error = "Lockertrade cannot use the terminal: " + error + ".";
-    return nullptr;
-  }
+  if (!rawMode) return nullptr;
   return std::unique_ptr<PosixTerminal>(new PosixTerminal(inFd, outFd, std::move(rawMode)));
 }
 

@@ -25,7 +25,8 @@ class PosixTerminal final : public Terminal {
   static constexpr int kMinRows = console::kScrollRows;
 
   // Takes the terminal on inFd (keys) and outFd (screen) in raw mode. Null with a
-  // one-line message when either is not a terminal or raw mode cannot be had.
+  // one-line message (no program name, no full stop) when either is not a terminal
+  // or raw mode cannot be had.
   static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error);
   // Hands the terminal back: modes restored, colours reset, cursor shown and parked
   // on a fresh line below the drawing, which stays on the screen.

@@ -305,8 +305,8 @@ TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
     const char* message;
   };
   const Case kCases[] = {
-      {false, true, "Lockertrade needs a terminal: standard input is not a terminal.\n"},
-      {true, false, "Lockertrade needs a terminal: standard output is not a terminal.\n"},
+      {false, true, "terminal_probe: standard input is not a terminal\n"},
+      {true, false, "terminal_probe: standard output is not a terminal\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);

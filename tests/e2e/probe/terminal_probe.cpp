@@ -168,7 +168,7 @@ int main() {
   const std::unique_ptr<PosixTerminal> terminal =
       PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error);
   if (!terminal) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "terminal_probe: %s\n", error.c_str());
     return 2;
   }
   try {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What a program on the real terminal backend costs while it waits for keys: runs it
+# in a pseudo-terminal (script(1)) with no key typed, and reads from /proc the CPU
+# time and voluntary context switches over the idle period, and the peak memory.
+# Run by hand, on a Release build:
+#   bench/measure_terminal.sh build-release/tests/terminal_probe [seconds] [keys-to-end]
+# The keys that end the program are typed at the end (default: x, the probe's).
+set -euo pipefail
+
+binary=${1:?usage: $0 BINARY [SECONDS] [KEYS-TO-END]}
+seconds=${2:-10}
+endKeys=${3:-x}
+settle=1  # start-up is not idle: measuring begins this long after the start
+
+work=$(mktemp -d)
+trap 'exec 3>&- 2>/dev/null || true; rm -rf "$work"' EXIT
+mkfifo "$work/keys"
+
+# The keyboard is the fifo, held open here so that the program sees no end of input.
+script -qfec "$binary" /dev/null <"$work/keys" >"$work/screen" 2>&1 &
+scriptPid=$!
+exec 3>"$work/keys"
+
+# The measured process: the descendant of script(1) that runs the binary.
+name=$(basename "$binary")
+pid=""
+for _ in $(seq 50); do
+  for stat in /proc/[0-9]*/stat; do
+    p=${stat#/proc/}; p=${p%/stat}
+    [[ -r $stat ]] || continue
+    read -r line <"$stat" 2>/dev/null || continue
+    comm=${line#*(}; comm=${comm%)*}
+    if [[ $comm == "${name:0:15}" && $p != "$scriptPid" ]]; then pid=$p; break 2; fi
+  done
+  sleep 0.1
+done
+[[ -n $pid ]] || { echo "the program did not start" >&2; exit 1; }
+
+cpuTicks() {  # utime + stime, in clock ticks
+  local line rest
+  read -r line <"/proc/$1/stat"
+  rest=${line##*) }
+  read -r -a f <<<"$rest"
+  echo $((f[11] + f[12]))
+}
+cpuNs() { local ns _; read -r ns _ <"/proc/$1/schedstat"; echo "$ns"; }
+statusField() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+
+sleep "$settle"
+ticks0=$(cpuTicks "$pid"); ns0=$(cpuNs "$pid"); switches0=$(statusField "$pid" voluntary_ctxt_switches)
+involuntary0=$(statusField "$pid" nonvoluntary_ctxt_switches)
+sleep "$seconds"
+ticks1=$(cpuTicks "$pid"); ns1=$(cpuNs "$pid"); switches1=$(statusField "$pid" voluntary_ctxt_switches)
+involuntary1=$(statusField "$pid" nonvoluntary_ctxt_switches)
+hwm=$(statusField "$pid" VmHWM)
+
+printf '%s' "$endKeys" >&3
+exec 3>&-
+wait "$scriptPid" || true
+
+hz=$(getconf CLK_TCK)
+echo "program:                       $binary"
+echo "idle period:                   ${seconds} s"
+echo "CPU time (utime+stime):        $((ticks1 - ticks0)) ticks of 1/${hz} s"
+awk -v d=$((ns1 - ns0)) -v s="$seconds" \
+  'BEGIN { printf "CPU time (schedstat):          %.3f ms = %.5f%% of one core\n", d / 1e6, d / 1e7 / s }'
+echo "voluntary context switches:    $((switches1 - switches0))"
+echo "involuntary context switches:  $((involuntary1 - involuntary0))"
+echo "peak memory (VmHWM):           ${hwm} kB"
