@@ -27,7 +27,7 @@ namespace lt::console {
 // 1-based table chosen by an index field, both read when the operation runs.
 class Value {
  public:
-  Value(const float& field) : field_(&field) {}  // NOLINT: implicit by design
+  Value(const float& field) : field_(&field) {}                     // NOLINT: implicit by design
   Value(int constant) : constant_(static_cast<float>(constant)) {}  // NOLINT
   static Value Element(const float* table, std::size_t size, const float& index) {
     Value v(index);
@@ -57,12 +57,12 @@ class Value {
 struct Item {
   enum class Kind : std::uint8_t { kText, kNumber, kUsing, kTab };
   Kind kind = Kind::kText;
-  std::string_view literal;           // kText with a fixed text; kUsing: the template
-  const std::string* text = nullptr;  // kText with a game text, read when printed
+  std::string_view literal;                 // kText with a fixed text; kUsing: the template
+  const std::string* text = nullptr;        // kText with a game text, read when printed
   const std::string_view* table = nullptr;  // kText: one of a table of texts, by `number`
   std::size_t tableSize = 0;
-  Value number = 0;                   // kNumber, kUsing
-  int column = 0;                     // kTab
+  Value number = 0;  // kNumber, kUsing
+  int column = 0;    // kTab
 };
 
 inline Item Text(const char* literal) {
@@ -126,6 +126,10 @@ class Console {
   void Print(std::initializer_list<Item> items);      // leaves the cursor after the last item
   void PrintLine(std::initializer_list<Item> items);  // ends the line after the last item
   void EndLine();
+  // Empty print statements, one operation each.
+  void EmptyLines(int count) {
+    for (int i = 0; i < count; ++i) EndLine();
+  }
 
   // ---- Line input.
   void LineInput(std::string_view prompt, bool questionMark, std::string& target);

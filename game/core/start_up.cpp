@@ -51,7 +51,7 @@ void BannerAnimation(Game& g) {
     g.con.PrintLine({Tab(24), Text(kNameLine)});
     g.con.PrintLine({Tab(24), Text(kFullBlocks)});
     PaceBanner(g, startMs, true);
-    for (int i = 0; i < 3; ++i) g.con.EndLine();
+    g.con.EmptyLines(3);
     g.con.SetColor(7, 0);
   });
 }
@@ -74,10 +74,9 @@ void StartUp(Game& g) {
 void ShowTitle(Game& g) {
   BannerAnimation(g);
   g.con.ClearScreen();
-  for (int i = 0; i < 3; ++i) g.con.EndLine();
+  g.con.EmptyLines(3);
   g.con.PrintLine({Tab(29), Text(kWelcome)});
-  g.con.EndLine();
-  g.con.EndLine();
+  g.con.EmptyLines(2);
   for (int i = 0; i < 6; ++i) g.con.Print({Tab(15), Text(kIntroduction[i])});
   g.con.PrintLine({Tab(15), Text(kIntroduction[6])});
   g.con.EndLine();

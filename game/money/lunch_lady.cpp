@@ -33,21 +33,17 @@ constexpr const char* kContinue = "Hit <ENTER> to continue";
 constexpr float kDebtLimit = 99999;
 constexpr float kLoanLimit = 10000;
 
-void EmptyLines(core::Game& g, int count) {
-  for (int i = 0; i < count; ++i) g.con.EndLine();
-}
-
 void DrawMenu(core::Game& g) {
   g.con.ClearScreen();
-  EmptyLines(g, 2);
+  g.con.EmptyLines(2);
   g.con.PrintLine({Tab(23), Text(kBoxTop)});
   g.con.PrintLine({Tab(23), Text(kBoxMiddle)});
   g.con.PrintLine({Tab(23), Text(kBoxBottom)});
-  EmptyLines(g, 2);
+  g.con.EmptyLines(2);
   g.con.PrintLine({Tab(30), Text("1. Borrow")});
   g.con.PrintLine({Tab(30), Text("2. Repay")});
   g.con.PrintLine({Tab(30), Text("3. Main Menu")});
-  EmptyLines(g, 1);
+  g.con.EmptyLines(1);
   g.con.Print({Tab(8)});
   g.con.LineInput(kChoicePrompt, false, g.s.moneyChoiceText);
 }
@@ -56,9 +52,9 @@ void DrawMenu(core::Game& g) {
 void Lend(core::Game& g) {
   core::GameState& s = g.s;
   g.con.ClearScreen();
-  EmptyLines(g, 4);
+  g.con.EmptyLines(4);
   g.con.PrintLine({Tab(28), Text(kYourDebt), Using("##,###.##", s.debt)});
-  EmptyLines(g, 1);
+  g.con.EmptyLines(1);
   g.con.Print({Tab(16), Text(kBorrowQuestion)});
   g.con.LineInput(" ", false, s.loanAmount);
   if (g.Test([&] { return s.loanAmount < kLoanLimit; })) {
@@ -72,7 +68,7 @@ void Lend(core::Game& g) {
 
 void RefuseLoan(core::Game& g) {
   g.con.ClearScreen();
-  EmptyLines(g, 5);
+  g.con.EmptyLines(5);
   g.con.PrintLine({Tab(20), Text(kTooMuch)});
   g.con.PrintLine({Tab(20), Text(kRepayMe)});
 }
@@ -90,7 +86,7 @@ void Borrow(core::Game& g) {
 void Repay(core::Game& g) {
   core::GameState& s = g.s;
   g.con.ClearScreen();
-  EmptyLines(g, 6);
+  g.con.EmptyLines(6);
   g.con.PrintLine({Tab(14), Text(kRepayIntro)});
   g.con.Print({Tab(20)});
   g.con.LineInput(kRepayQuestion, false, s.repayAmount);

@@ -28,21 +28,17 @@ constexpr const char* kNowHave = "You now have ";
 constexpr const char* kInTheBank = " in the bank.";
 constexpr const char* kContinue = "Hit <ENTER> to continue";
 
-void EmptyLines(core::Game& g, int count) {
-  for (int i = 0; i < count; ++i) g.con.EndLine();
-}
-
 void DrawMenu(core::Game& g) {
   g.con.ClearScreen();
-  EmptyLines(g, 2);
+  g.con.EmptyLines(2);
   g.con.PrintLine({Tab(24), Text(kBoxTop)});
   g.con.PrintLine({Tab(24), Text(kBoxMiddle)});
   g.con.PrintLine({Tab(24), Text(kBoxBottom)});
-  EmptyLines(g, 2);
+  g.con.EmptyLines(2);
   g.con.PrintLine({Tab(38), Text("1. Deposit")});
   g.con.PrintLine({Tab(38), Text("2. Remove")});
   g.con.PrintLine({Tab(38), Text("3. Main Menu")});
-  EmptyLines(g, 1);
+  g.con.EmptyLines(1);
   g.con.Print({Tab(17)});
   g.con.LineInput(kChoicePrompt, false, g.s.moneyChoiceText);
 }
@@ -52,7 +48,7 @@ void AskAmount(core::Game& g, int column, const char* question, std::string& ans
   g.con.ClearScreen();
   g.con.Locate(12);
   g.con.PrintLine({Tab(26), Text(kBalance), Number(g.s.bank)});
-  EmptyLines(g, 1);
+  g.con.EmptyLines(1);
   g.con.Print({Tab(column)});
   g.con.LineInput(question, false, answer);
 }

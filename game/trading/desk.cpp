@@ -16,10 +16,6 @@ constexpr const char* kPaidTemplate = "#,###,###";
 constexpr const char* kMoneyTemplate = "$###,###,###.##";
 constexpr const char* kContinue = "Hit <ENTER> to continue";
 
-void EndLines(core::Game& g, int count) {
-  for (int i = 0; i < count; ++i) g.con.EndLine();
-}
-
 // The row of the item loopControl names; after item 7 a blank row and the money.
 void PrintItemRow(core::Game& g) {
   g.con.Print({Tab(10), TextAt(core::ItemCatalogue::Names(), core::kItems + 1, g.s.loopControl)});
@@ -35,7 +31,7 @@ void PrintItemRow(core::Game& g) {
 
 void ShowDesk(core::Game& g) {
   g.con.ClearScreen();
-  EndLines(g, 4);
+  g.con.EmptyLines(4);
   g.CountIn(g.s.loopControl, 1, 7, [&] { PrintItemRow(g); });
   g.con.EndLine();
   g.con.WaitForEnter(kContinue, false);

@@ -20,19 +20,15 @@ constexpr const char* kMenuLines[] = {
 constexpr int kMenuColumn = 29;
 constexpr std::string_view kDigits[core::kItems] = {"1", "2", "3", "4", "5", "6", "7"};
 
-void EndLines(core::Game& g, int count) {
-  for (int i = 0; i < count; ++i) g.con.EndLine();
-}
-
 }  // namespace
 
 void DrawItemMenu(core::Game& g) {
   g.con.ClearScreen();
-  EndLines(g, 6);
+  g.con.EmptyLines(6);
   for (const char* line : kMenuLines) {
     g.con.PrintLine({console::Tab(kMenuColumn), console::Text(line)});
   }
-  EndLines(g, 2);
+  g.con.EmptyLines(2);
 }
 
 bool TakeItemCode(core::Game& g, std::string& answer) {

@@ -19,10 +19,6 @@ constexpr const char* kPriceTemplate = "###,###.##";
 constexpr const char* kMoneyTemplate = "$###,###,###.##";
 constexpr const char* kContinue = "Press <ENTER> to continue";
 
-void EndLines(core::Game& g, int count) {
-  for (int i = 0; i < count; ++i) g.con.EndLine();
-}
-
 // The row of the item loopControl names; after item 7 the money and day rows.
 void PrintItemRow(core::Game& g) {
   g.con.Print({Tab(14), TextAt(core::ItemCatalogue::Names(), core::kItems + 1, g.s.loopControl)});
@@ -37,9 +33,9 @@ void PrintItemRow(core::Game& g) {
 
 void ShowPriceList(core::Game& g) {
   g.con.ClearScreen();
-  EndLines(g, 3);
+  g.con.EmptyLines(3);
   g.con.PrintLine({Tab(32), Text(kHeading), Text(g.s.location)});
-  EndLines(g, 2);
+  g.con.EmptyLines(2);
   g.CountIn(g.s.loopControl, 1, 7, [&] { PrintItemRow(g); });
   g.con.EndLine();
   g.con.WaitForEnter(kContinue, false);
