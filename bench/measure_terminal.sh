@@ -3,14 +3,14 @@
 # in a pseudo-terminal (script(1)) with no key typed, and reads from /proc the CPU
 # time and voluntary context switches over the idle period, and the peak memory.
 # Run by hand, on a Release build:
-#   bench/measure_terminal.sh build-release/tests/terminal_probe [seconds] [keys-to-end]
+#   [SETTLE_SECONDS=1] bench/measure_terminal.sh build-release/tests/terminal_probe [seconds] [keys-to-end]
 # The keys that end the program are typed at the end (default: x, the probe's).
 set -euo pipefail
 
 binary=${1:?usage: $0 BINARY [SECONDS] [KEYS-TO-END]}
 seconds=${2:-10}
 endKeys=${3:-x}
-settle=1  # start-up is not idle: measuring begins this long after the start
+settle=${SETTLE_SECONDS:-1}  # start-up is not idle: measuring begins this long after the start
 
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -23,24 +23,34 @@ exec 3>"$work/keys"
 
 # The measured process: the descendant of script(1) that runs the binary.
 name=$(basename "$binary")
+statFields() {  # the fields after the command name in /proc/PID/stat
+  local line
+  read -r line <"/proc/$1/stat" 2>/dev/null || return 1
+  echo "${line##*) }"
+}
+descendsFromScript() {
+  local p=$1 f
+  while [[ $p -gt 1 ]]; do
+    f=($(statFields "$p")) || return 1
+    p=${f[1]}
+    [[ $p == "$scriptPid" ]] && return 0
+  done
+  return 1
+}
 pid=""
 for _ in $(seq 50); do
   for stat in /proc/[0-9]*/stat; do
     p=${stat#/proc/}; p=${p%/stat}
-    [[ -r $stat ]] || continue
-    read -r line <"$stat" 2>/dev/null || continue
-    comm=${line#*(}; comm=${comm%)*}
-    if [[ $comm == "${name:0:15}" && $p != "$scriptPid" ]]; then pid=$p; break 2; fi
+    comm=$(cat "/proc/$p/comm" 2>/dev/null) || continue
+    if [[ $comm == "${name:0:15}" ]] && descendsFromScript "$p"; then pid=$p; break 2; fi
   done
   sleep 0.1
 done
 [[ -n $pid ]] || { echo "the program did not start" >&2; exit 1; }
 
 cpuTicks() {  # utime + stime, in clock ticks
-  local line rest
-  read -r line <"/proc/$1/stat"
-  rest=${line##*) }
-  read -r -a f <<<"$rest"
+  local f
+  f=($(statFields "$1"))
   echo $((f[11] + f[12]))
 }
 cpuNs() { local ns _; read -r ns _ <"/proc/$1/schedstat"; echo "$ns"; }
@@ -55,6 +65,8 @@ involuntary1=$(statusField "$pid" nonvoluntary_ctxt_switches)
 hwm=$(statusField "$pid" VmHWM)
 
 printf '%s' "$endKeys" >&3
+for _ in $(seq 50); do [[ -d /proc/$pid ]] || break; sleep 0.1; done
+[[ -d /proc/$pid ]] && kill -TERM "$pid"  # the keys did not end it
 exec 3>&-
 wait "$scriptPid" || true
 

@@ -75,19 +75,19 @@ bool PosixTerminal::TakeEvent(console::KeyEvent& event) {
   return true;
 }
 
-// One read of what has arrived (raw mode returns at once when nothing has); false
-// when nothing was there.
-bool PosixTerminal::ReadInput() {
+// One read of what has arrived; raw mode makes it return at once, with 0 bytes,
+// when nothing has (so 0 means the end only where poll said there was input).
+PosixTerminal::ReadResult PosixTerminal::ReadInput() {
   std::uint8_t bytes[kReadChunk];
   for (;;) {
     const ssize_t n = read(in_, bytes, sizeof bytes);
     if (n > 0) {
       Feed(bytes, static_cast<std::size_t>(n));
-      return true;
+      return ReadResult::kBytes;
     }
-    if (n == 0) return false;
+    if (n == 0) return ReadResult::kNoBytes;
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::kWouldBlock;
     InputEnded("the terminal failed");
   }
 }
@@ -150,7 +150,9 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
       InputEnded("the terminal failed");
     }
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
-    if ((fds[0].revents & POLLIN) != 0 && !ReadInput()) InputEnded("the input ended");
+    if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
+      InputEnded("the input ended");
+    }
   }
 }
 

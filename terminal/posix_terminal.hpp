@@ -48,7 +48,9 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode);
 
   void Service();
-  bool ReadInput();
+  enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
+
+  ReadResult ReadInput();
   void Feed(const std::uint8_t* bytes, std::size_t count);
   void ExpireEscape(std::int64_t now);
   void Collect();
