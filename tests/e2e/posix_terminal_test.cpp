@@ -206,6 +206,9 @@ TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
        "Q",
        {"press s42 x0 c0", "press s16 x0 c0", "release s16 x0 c0", "release s42 x0 c0"}},
       {"lone Esc after its time", "\x1b", {"press s1 x0 c0", "release s1 x0 c0"}},
+      {"Alt+q sent as an ESC prefix",
+       "\x1bq",
+       {"press s56 x0 c0", "press s16 x0 c0", "release s16 x0 c0", "release s56 x0 c0"}},
       {"Enter is CR", "\r", {"press s28 x0 c0", "release s28 x0 c0"}},
       {"Ctrl+\\ reaches the program",
        "\x1c",
@@ -250,6 +253,9 @@ TEST(ProbeExit, EveryWayOutHandsTheTerminalBack) {
       {"SIGHUP", nullptr, SIGHUP, false, SIGHUP},
       {"SIGINT from outside", nullptr, SIGINT, false, SIGINT},
       {"SIGQUIT", nullptr, SIGQUIT, false, SIGQUIT},
+      {"SIGBUS", nullptr, SIGBUS, false, SIGBUS},
+      {"SIGFPE", nullptr, SIGFPE, false, SIGFPE},
+      {"SIGILL", nullptr, SIGILL, false, SIGILL},
       {"a crash", "s", 0, false, SIGSEGV},
       {"an abort", "a", 0, false, SIGABRT},
   };
@@ -373,6 +379,8 @@ TEST(ProbeResize, TooSmallShowsTheMessageKeepsReadingAndRedrawsOnceLargeEnough) 
   ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
   EXPECT_FALSE(probe->Shows("needs a terminal"));
   EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+  // The log lines may come in the probe's next frame, after the redraw.
+  EXPECT_TRUE(probe->WaitForText("timer done"));
   EXPECT_EQ(LoggedAfter(*probe, 0),
             (std::vector<std::string>{"press s37 x0 c0", "release s37 x0 c0", "press s20 x0 c0",
                                       "release s20 x0 c0", "timer done"}));
