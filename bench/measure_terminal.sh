@@ -13,7 +13,12 @@ endKeys=${3:-x}
 settle=${SETTLE_SECONDS:-1}  # start-up is not idle: measuring begins this long after the start
 
 work=$(mktemp -d)
-trap 'exec 3>&- 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+finish() {  # also on a failed run: the program started here does not outlive it
+  if [[ -n $pid && -d /proc/$pid ]]; then kill -TERM "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
 mkfifo "$work/keys"
 
 # The keyboard is the fifo, held open here so that the program sees no end of input.
@@ -37,7 +42,6 @@ descendsFromScript() {
   done
   return 1
 }
-pid=""
 for _ in $(seq 50); do
   for stat in /proc/[0-9]*/stat; do
     p=${stat#/proc/}; p=${p%/stat}
@@ -66,7 +70,7 @@ hwm=$(statusField "$pid" VmHWM)
 
 printf '%s' "$endKeys" >&3
 for _ in $(seq 50); do [[ -d /proc/$pid ]] || break; sleep 0.1; done
-[[ -d /proc/$pid ]] && kill -TERM "$pid"  # the keys did not end it
+if [[ -d /proc/$pid ]]; then kill -TERM "$pid"; fi  # the keys did not end it
 exec 3>&-
 wait "$scriptPid" || true
 
