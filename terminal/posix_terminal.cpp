@@ -224,9 +224,25 @@ void PosixTerminal::Redraw() {
   Write("\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message);
 }
 
-// The hand-back is ready before the bytes go out, so a signal at any moment finds it.
+namespace {
+
+// The last row of the drawing that holds anything but blanks (1 when none does).
+int LastDrawnRow(const console::TextScreen& screen, int rows) {
+  for (int row = rows; row > 1; --row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const console::Cell cell = screen.At(row, column);
+      if ((cell.code != ' ' && cell.code != 0) || cell.Background() != 0) return row;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+// The hand-back is ready before the bytes go out, so a signal at any moment finds it:
+// the cursor is parked on the line below the drawing's last row.
 void PosixTerminal::DrawFrame(const console::TextScreen& screen) {
-  UpdateHandBack(rows_ >= console::kRows ? console::kRows : kMinRows);
+  UpdateHandBack(LastDrawnRow(screen, rows_ >= console::kRows ? console::kRows : kMinRows));
   const std::string bytes = renderer_.Frame(screen);
   if (!bytes.empty()) Write(bytes);
 }
