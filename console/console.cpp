@@ -83,7 +83,8 @@ void Console::Enqueue(TypedKey key) {
 
 void Console::Break() {
   typeAhead_.clear();
-  for (const char c : std::string_view("*Break*")) screen_.PutCharacter(static_cast<std::uint8_t>(c));
+  for (const char c : std::string_view("*Break*"))
+    screen_.PutCharacter(static_cast<std::uint8_t>(c));
   screen_.ShowCursor(false);
   terminal_.Present(screen_);
   throw ProgramEnd{EndReason::kBreak, "*Break*"};
@@ -250,9 +251,15 @@ void Console::PrintItem(const Item& item) {
         PrintFitted(item.literal);
       }
       return;
-    case Item::Kind::kNumber: PrintFitted(FormatNumber(item.number.Get())); return;
-    case Item::Kind::kUsing: PrintRaw(FormatUsing(item.literal, item.number.Get())); return;
-    case Item::Kind::kTab: TabTo(item.column); return;
+    case Item::Kind::kNumber:
+      PrintFitted(FormatNumber(item.number.Get()));
+      return;
+    case Item::Kind::kUsing:
+      PrintRaw(FormatUsing(item.literal, item.number.Get()));
+      return;
+    case Item::Kind::kTab:
+      TabTo(item.column);
+      return;
   }
 }
 
@@ -284,9 +291,12 @@ namespace {
 
 std::string_view RejectionMessage(LineVerdict verdict) {
   switch (verdict) {
-    case LineVerdict::kOverflow: return "Overflow";
-    case LineVerdict::kTypeMismatch: return "Type mismatch";
-    default: return "";
+    case LineVerdict::kOverflow:
+      return "Overflow";
+    case LineVerdict::kTypeMismatch:
+      return "Type mismatch";
+    default:
+      return "";
   }
 }
 

@@ -59,17 +59,28 @@ std::optional<TypedKey> FunctionKey(std::uint8_t scanCode, std::uint8_t st, std:
   }
   if (!ctrl) return code(scanCode);
   switch (scanCode) {
-    case scan::kLeft: return code(keycode::kCtrlLeft);
-    case scan::kRight: return code(keycode::kCtrlRight);
-    case scan::kEnd: return code(keycode::kCtrlEnd);
-    case scan::kPageDown: return code(keycode::kCtrlPageDown);
-    case scan::kHome: return code(keycode::kCtrlHome);
-    case scan::kPageUp: return code(132);
-    case scan::kUp: return code(keycode::kCtrlUp);
-    case scan::kDown: return code(keycode::kCtrlDown);
-    case scan::kInsert: return code(146);
-    case scan::kDelete: return code(147);
-    default: return std::nullopt;
+    case scan::kLeft:
+      return code(keycode::kCtrlLeft);
+    case scan::kRight:
+      return code(keycode::kCtrlRight);
+    case scan::kEnd:
+      return code(keycode::kCtrlEnd);
+    case scan::kPageDown:
+      return code(keycode::kCtrlPageDown);
+    case scan::kHome:
+      return code(keycode::kCtrlHome);
+    case scan::kPageUp:
+      return code(132);
+    case scan::kUp:
+      return code(keycode::kCtrlUp);
+    case scan::kDown:
+      return code(keycode::kCtrlDown);
+    case scan::kInsert:
+      return code(146);
+    case scan::kDelete:
+      return code(147);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -81,14 +92,22 @@ std::optional<TypedKey> TypewriterKey(std::uint8_t scanCode, std::uint8_t st) {
   if ((st & status::kCtrl) != 0) {
     if (IsLetter(legend.plain)) return typed(legend.plain - 'a' + 1);
     switch (legend.plain) {
-      case '[': return typed(27);
-      case '\\': return typed(28);
-      case ']': return typed(29);
-      case '6': return typed(30);
-      case '-': return typed(31);
-      case '2': return typed(0);
-      case ' ': return typed(' ');
-      default: return std::nullopt;
+      case '[':
+        return typed(27);
+      case '\\':
+        return typed(28);
+      case ']':
+        return typed(29);
+      case '6':
+        return typed(30);
+      case '-':
+        return typed(31);
+      case '2':
+        return typed(0);
+      case ' ':
+        return typed(' ');
+      default:
+        return std::nullopt;
     }
   }
   bool shift = (st & status::kShift) != 0;
@@ -106,8 +125,10 @@ bool IsStateKey(std::uint8_t scanCode) {
     case scan::kAlt:
     case scan::kCapsLock:
     case scan::kNumLock:
-    case scan::kScrollLock: return true;
-    default: return false;
+    case scan::kScrollLock:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -119,15 +140,24 @@ std::uint8_t ApplyToStatus(std::uint8_t statusByte, const KeyEvent& event) {
     return static_cast<std::uint8_t>(event.press ? (statusByte ^ bit) : statusByte);
   };
   switch (event.scan) {
-    case scan::kCtrl: return hold(status::kCtrl);
-    case scan::kLeftShift: return hold(status::kLeftShift);
-    case scan::kRightShift: return hold(status::kRightShift);
-    case scan::kAlt: return hold(status::kAlt);
-    case scan::kCapsLock: return toggle(status::kCapsLock);
-    case scan::kNumLock: return toggle(status::kNumLock);
-    case scan::kScrollLock: return toggle(status::kScrollLock);
-    case scan::kInsert: return toggle(status::kInsert);
-    default: return statusByte;
+    case scan::kCtrl:
+      return hold(status::kCtrl);
+    case scan::kLeftShift:
+      return hold(status::kLeftShift);
+    case scan::kRightShift:
+      return hold(status::kRightShift);
+    case scan::kAlt:
+      return hold(status::kAlt);
+    case scan::kCapsLock:
+      return toggle(status::kCapsLock);
+    case scan::kNumLock:
+      return toggle(status::kNumLock);
+    case scan::kScrollLock:
+      return toggle(status::kScrollLock);
+    case scan::kInsert:
+      return toggle(status::kInsert);
+    default:
+      return statusByte;
   }
 }
 
@@ -137,11 +167,16 @@ std::optional<TypedKey> Translate(const KeyEvent& event, std::uint8_t st) {
   const bool ctrl = (st & status::kCtrl) != 0;
   const bool alt = (st & status::kAlt) != 0;
   switch (event.scan) {
-    case scan::kEsc: return TypedKey{27, scan::kEsc};
-    case scan::kBackspace: return TypedKey{static_cast<std::uint8_t>(ctrl ? 127 : 8), event.scan};
-    case scan::kTab: return alt || ctrl ? std::nullopt : std::optional<TypedKey>{{9, scan::kTab}};
-    case scan::kEnter: return TypedKey{static_cast<std::uint8_t>(ctrl ? 10 : 13), scan::kEnter};
-    default: break;
+    case scan::kEsc:
+      return TypedKey{27, scan::kEsc};
+    case scan::kBackspace:
+      return TypedKey{static_cast<std::uint8_t>(ctrl ? 127 : 8), event.scan};
+    case scan::kTab:
+      return alt || ctrl ? std::nullopt : std::optional<TypedKey>{{9, scan::kTab}};
+    case scan::kEnter:
+      return TypedKey{static_cast<std::uint8_t>(ctrl ? 10 : 13), scan::kEnter};
+    default:
+      break;
   }
   const bool keypad = event.scan >= scan::kHome && event.scan <= scan::kDelete;
   if (keypad && event.extended) return FunctionKey(event.scan, st, 224);
@@ -170,7 +205,9 @@ std::optional<LayoutKey> KeyForCharacter(char c) {
   return std::nullopt;
 }
 
-KeyEvent Press(std::uint8_t scanCode, bool extended) { return KeyEvent{scanCode, extended, true, 0}; }
+KeyEvent Press(std::uint8_t scanCode, bool extended) {
+  return KeyEvent{scanCode, extended, true, 0};
+}
 
 KeyEvent Release(std::uint8_t scanCode, bool extended) {
   return KeyEvent{scanCode, extended, false, 0};
@@ -183,11 +220,16 @@ std::vector<KeyEvent> Chord(std::uint8_t stateScan, std::uint8_t scanCode, bool 
 
 std::vector<KeyEvent> EventsForCharacter(char c) {
   switch (c) {
-    case '\r': return {Press(scan::kEnter), Release(scan::kEnter)};
-    case '\t': return {Press(scan::kTab), Release(scan::kTab)};
-    case '\x1b': return {Press(scan::kEsc), Release(scan::kEsc)};
-    case '\b': return {Press(scan::kBackspace), Release(scan::kBackspace)};
-    default: break;
+    case '\r':
+      return {Press(scan::kEnter), Release(scan::kEnter)};
+    case '\t':
+      return {Press(scan::kTab), Release(scan::kTab)};
+    case '\x1b':
+      return {Press(scan::kEsc), Release(scan::kEsc)};
+    case '\b':
+      return {Press(scan::kBackspace), Release(scan::kBackspace)};
+    default:
+      break;
   }
   const auto key = KeyForCharacter(c);
   if (!key) {

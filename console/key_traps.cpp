@@ -4,16 +4,16 @@
 namespace lt::console {
 namespace {
 
-constexpr std::uint8_t kBuiltInScans[14] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
-                                            scan::kUp, scan::kLeft, scan::kRight, scan::kDown};
+constexpr std::uint8_t kBuiltInScans[14] = {
+    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, scan::kUp, scan::kLeft, scan::kRight, scan::kDown};
 
 // The flag byte of a press: the shift and lock states that take part, and the
 // extended-key mark.
 std::uint8_t PressFlags(const KeyEvent& event, std::uint8_t st) {
   std::uint8_t flags = 0;
   if ((st & status::kShift) != 0) flags |= status::kShift;
-  flags |= static_cast<std::uint8_t>(st & (status::kCtrl | status::kAlt | status::kNumLock |
-                                           status::kCapsLock));
+  flags |= static_cast<std::uint8_t>(
+      st & (status::kCtrl | status::kAlt | status::kNumLock | status::kCapsLock));
   if (event.extended) flags |= 128;
   return flags;
 }

@@ -137,31 +137,62 @@ class Console::LineEditor {
   // Keys that carry a character code (typed characters and control characters).
   bool HandleCharacter(std::uint8_t c) {
     switch (c) {
-      case 13: insert_ = false; return true;  // Enter
-      case 8: Backspace(); return false;
-      case 9: Tab(); return false;
-      case 18: insert_ = !insert_; return false;  // Ctrl+R, Ins
-      case 20: con_.ToggleFunctionKeyLine(); return false;  // Ctrl+T
+      case 13:
+        insert_ = false;
+        return true;  // Enter
+      case 8:
+        Backspace();
+        return false;
+      case 9:
+        Tab();
+        return false;
+      case 18:
+        insert_ = !insert_;
+        return false;  // Ctrl+R, Ins
+      case 20:
+        con_.ToggleFunctionKeyLine();
+        return false;  // Ctrl+T
       case 7:
-      case 12: con_.terminal_.Beep(); return false;  // Ctrl+G, Ctrl+L
-      default: break;
+      case 12:
+        con_.terminal_.Beep();
+        return false;  // Ctrl+G, Ctrl+L
+      default:
+        break;
     }
     bool moved = true;
     switch (c) {
-      case 10: break;  // Ctrl+Enter: nothing
-      case 29: cursor_ = cursor_ > 0 ? cursor_ - 1 : 0; break;  // Ctrl+], cursor left
-      case 28: insert_ = false; Right(); break;                 // Ctrl+\, cursor right
-      case 11: cursor_ = 0; break;                              // Ctrl+K, Home
-      case 14: cursor_ = line_.size(); break;                   // Ctrl+N, End
-      case 2: WordLeft(); break;                                // Ctrl+B
-      case 6: WordRight(); break;                               // Ctrl+F
-      case 5: Erase(cursor_, line_.size() - cursor_); break;    // Ctrl+E, Ctrl+End
+      case 10:
+        break;  // Ctrl+Enter: nothing
+      case 29:
+        cursor_ = cursor_ > 0 ? cursor_ - 1 : 0;
+        break;  // Ctrl+], cursor left
+      case 28:
+        insert_ = false;
+        Right();
+        break;  // Ctrl+\, cursor right
+      case 11:
+        cursor_ = 0;
+        break;  // Ctrl+K, Home
+      case 14:
+        cursor_ = line_.size();
+        break;  // Ctrl+N, End
+      case 2:
+        WordLeft();
+        break;  // Ctrl+B
+      case 6:
+        WordRight();
+        break;  // Ctrl+F
+      case 5:
+        Erase(cursor_, line_.size() - cursor_);
+        break;  // Ctrl+E, Ctrl+End
       case 27:
       case 21:  // Esc, Ctrl+U: the whole line goes
         Erase(0, line_.size());
         cursor_ = 0;
         break;
-      default: moved = false; break;
+      default:
+        moved = false;
+        break;
     }
     if (moved) {
       insert_ = false;
@@ -178,21 +209,40 @@ class Console::LineEditor {
   // Keys without a character: the cursor and editing keys, function keys, Alt combinations.
   void HandleKeyCode(std::uint8_t code) {
     switch (code) {
-      case scan::kLeft: HandleCharacter(29); return;
-      case scan::kRight: HandleCharacter(28); return;
-      case scan::kHome: HandleCharacter(11); return;
-      case scan::kEnd: HandleCharacter(14); return;
-      case keycode::kCtrlLeft: HandleCharacter(2); return;
-      case keycode::kCtrlRight: HandleCharacter(6); return;
-      case keycode::kCtrlEnd: HandleCharacter(5); return;
-      case scan::kInsert: insert_ = !insert_; return;
+      case scan::kLeft:
+        HandleCharacter(29);
+        return;
+      case scan::kRight:
+        HandleCharacter(28);
+        return;
+      case scan::kHome:
+        HandleCharacter(11);
+        return;
+      case scan::kEnd:
+        HandleCharacter(14);
+        return;
+      case keycode::kCtrlLeft:
+        HandleCharacter(2);
+        return;
+      case keycode::kCtrlRight:
+        HandleCharacter(6);
+        return;
+      case keycode::kCtrlEnd:
+        HandleCharacter(5);
+        return;
+      case scan::kInsert:
+        insert_ = !insert_;
+        return;
       case scan::kDelete:
         if (cursor_ < line_.size()) Erase(cursor_, 1);
         return;
       case scan::kUp:
       case scan::kDown:
-      case keycode::kCtrlHome: con_.terminal_.Beep(); return;
-      default: break;
+      case keycode::kCtrlHome:
+        con_.terminal_.Beep();
+        return;
+      default:
+        break;
     }
     if (IsLetterKey(code)) con_.terminal_.Beep();  // Alt with a letter
   }

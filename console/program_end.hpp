@@ -8,10 +8,10 @@
 namespace lt::console {
 
 enum class EndReason {
-  kGameOver,  // the loops ended: the quit key, the last day, "8. Quit"
-  kBreak,     // Ctrl+C or Ctrl+Break: "*Break*"
+  kGameOver,    // the loops ended: the quit key, the last day, "8. Quit"
+  kBreak,       // Ctrl+C or Ctrl+Break: "*Break*"
   kInputEnded,  // the terminal closed, hung up or failed
-  kSignal,    // SIGTERM and the like, sent from outside
+  kSignal,      // SIGTERM and the like, sent from outside
 };
 
 struct ProgramEnd {

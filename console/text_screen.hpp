@@ -61,7 +61,7 @@ class TextScreen {
     return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
   }
 
-  std::array<Cell, static_cast<std::size_t>(kRows * kColumns)> cells_{};
+  std::array<Cell, static_cast<std::size_t>(kRows* kColumns)> cells_{};
   int row_ = 1;
   int column_ = 1;
   int foreground_ = 7;

@@ -83,8 +83,7 @@ void HeadlessTerminal::Wait(std::int64_t deadlineMs) {
     if (deadlineMs > now_) now_ = deadlineMs;
     return;
   }
-  throw ScriptExhausted("the game waits for a key and the script has none left\n" +
-                        shown_.Dump());
+  throw ScriptExhausted("the game waits for a key and the script has none left\n" + shown_.Dump());
 }
 
 // The clock moves on; only events scripted for a moment of the pause arrive.

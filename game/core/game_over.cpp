@@ -25,7 +25,8 @@ constexpr const char* kPrompt = "Hit <ENTER> to continue";
 void ShowGameOver(Game& g) {
   GameState& s = g.s;
   g.con.ClearScreen();
-  const float centre = console::ToSingle((80.0 - static_cast<double>(console::TextLength(kHeading))) / 2);
+  const float centre =
+      console::ToSingle((80.0 - static_cast<double>(console::TextLength(kHeading))) / 2);
   g.con.Locate(11, centre);
   g.con.SetColor(4, 0);
   g.con.PrintLine({Text(kHeading)});

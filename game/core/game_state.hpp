@@ -20,7 +20,7 @@ struct GameState {
   std::array<float, kItems + 1> held{};  // 1-based: held[1]..held[7]
   std::string location;
   float day = 0;
-  std::array<float, kItems + 1> prices{};     // 1-based
+  std::array<float, kItems + 1> prices{};  // 1-based
   float pricesLocked = 0;
   std::array<float, kItems + 1> paidPrice{};  // 1-based
   float choice = 0;

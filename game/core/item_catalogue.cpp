@@ -15,9 +15,14 @@ constexpr CatalogueEntry kEntries[kItems] = {
     {"Spitwad Launcher", "SL", 2001, 2000},
 };
 
-constexpr std::string_view kNames[kItems + 1] = {
-    "",     kEntries[0].name, kEntries[1].name, kEntries[2].name,
-    kEntries[3].name, kEntries[4].name, kEntries[5].name, kEntries[6].name};
+constexpr std::string_view kNames[kItems + 1] = {"",
+                                                 kEntries[0].name,
+                                                 kEntries[1].name,
+                                                 kEntries[2].name,
+                                                 kEntries[3].name,
+                                                 kEntries[4].name,
+                                                 kEntries[5].name,
+                                                 kEntries[6].name};
 
 }  // namespace
 

@@ -56,26 +56,39 @@ TEST_F(LineInputTest, EditingKeys) {
   const Case kCases[] = {
       {"plain", {T("abc\r")}, "abc"},
       {"backspace", {T("abc"), K(Key(scan::kBackspace)), T("\r")}, "ab"},
-      {"backspace at 0 deletes under", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kBackspace)), T("\r")}, "bc"},
+      {"backspace at 0 deletes under",
+       {T("abc"), K(Key(scan::kHome)), K(Key(scan::kBackspace)), T("\r")},
+       "bc"},
       {"home overtypes", {T("abc"), K(Key(scan::kHome)), T("X\r")}, "Xbc"},
       {"insert", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("XY\r")}, "XYabc"},
       {"ctrl+r insert", {T("ac"), K(Key(scan::kLeft)), K(Ctrl('r')), T("b\r")}, "abc"},
-      {"cursor key ends insert", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("X"), K(Key(scan::kLeft)), T("Y\r")}, "Yab"},
+      {"cursor key ends insert",
+       {T("ab"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("X"), K(Key(scan::kLeft)), T("Y\r")},
+       "Yab"},
       {"delete", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kDelete)), T("\r")}, "bc"},
       {"delete at end", {T("abc"), K(Key(scan::kDelete)), T("\r")}, "abc"},
       {"left at 0", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kLeft)), T("X\r")}, "Xb"},
       {"right at end types a space", {T("ab"), K(Key(scan::kRight)), T("c\r")}, "ab c"},
       {"ctrl+backslash right", {T("ab"), K(Key(scan::kHome)), K(Ctrl('\\')), T("X\r")}, "aX"},
       {"end", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kEnd)), T("c\r")}, "abc"},
-      {"ctrl+end erases to the end", {T("abcd"), K(Key(scan::kLeft)), K(Key(scan::kLeft)), K(CtrlKey(scan::kEnd)), T("\r")}, "ab"},
+      {"ctrl+end erases to the end",
+       {T("abcd"), K(Key(scan::kLeft)), K(Key(scan::kLeft)), K(CtrlKey(scan::kEnd)), T("\r")},
+       "ab"},
       {"ctrl+e", {T("abcd"), K(Key(scan::kHome)), K(Ctrl('e')), T("x\r")}, "x"},
-      {"esc", {T("abc\x1b" "d\r")}, "d"},
+      {"esc",
+       {T("abc\x1b"
+          "d\r")},
+       "d"},
       {"ctrl+u", {T("abc"), K(Ctrl('u')), T("e\r")}, "e"},
       {"tab to 8", {T("ab\tc\r")}, "ab      c"},
       {"tab at 8 goes to 16", {T("12345678\tc\r")}, "12345678        c"},
       {"word left", {T("one two"), K(CtrlKey(scan::kLeft)), T("X\r")}, "one Xwo"},
-      {"word left skips punctuation", {T("ab. cd"), K(Ctrl('b')), K(Ctrl('b')), T("X\r")}, "Xb. cd"},
-      {"word right", {T("one two"), K(Key(scan::kHome)), K(CtrlKey(scan::kRight)), T("X\r")}, "one Xwo"},
+      {"word left skips punctuation",
+       {T("ab. cd"), K(Ctrl('b')), K(Ctrl('b')), T("X\r")},
+       "Xb. cd"},
+      {"word right",
+       {T("one two"), K(Key(scan::kHome)), K(CtrlKey(scan::kRight)), T("X\r")},
+       "one Xwo"},
       {"word right to the end", {T("one "), K(Key(scan::kHome)), K(Ctrl('f')), T("X\r")}, "one X"},
       {"ctrl+enter does nothing", {T("ab"), K(CtrlKey(scan::kEnter)), T("c\r")}, "abc"},
       {"f1 does nothing", {T("a"), K(Key(scan::kF1)), T("b\r")}, "ab"},
@@ -96,8 +109,9 @@ TEST_F(LineInputTest, EditingKeys) {
 }
 
 TEST_F(LineInputTest, KeysThatOnlyBeep) {
-  const Events beeping[] = {Key(scan::kUp), Key(scan::kDown), Ctrl('g'), Ctrl('l'),
-                            CtrlKey(scan::kHome), Chord(scan::kAlt, KeyForCharacter('x')->scan)};
+  const Events beeping[] = {
+      Key(scan::kUp), Key(scan::kDown),     Ctrl('g'),
+      Ctrl('l'),      CtrlKey(scan::kHome), Chord(scan::kAlt, KeyForCharacter('x')->scan)};
   for (const Events& e : beeping) term.AtNextWait(e);
   term.Type("ok\r");
   std::string line;
@@ -154,8 +168,9 @@ TEST_F(LineInputTest, RejectedLinesAreAskedForAgain) {
     const char* typed;
     const char* message;  // on the row after the skipped one; empty for none
   };
-  const Case kCases[] = {{"abc", ""}, {"1,000", ""}, {"12abc", ""},
-                         {"5.0%", "Type mismatch"}, {"1e39", "Overflow"}, {"1e400", "Overflow"}};
+  const Case kCases[] = {{"abc", ""},          {"1,000", ""},
+                         {"12abc", ""},        {"5.0%", "Type mismatch"},
+                         {"1e39", "Overflow"}, {"1e400", "Overflow"}};
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
     Console console{t};

@@ -1,8 +1,8 @@
 // The generator bit for bit: the first numbers from the start state, seeding from a
 // double's bit pattern, the wrap modulo 2^24, the clock reading and Floor.
-#include <gtest/gtest.h>
-
 #include "console/random.hpp"
+
+#include <gtest/gtest.h>
 
 namespace lt::console {
 namespace {

@@ -35,7 +35,8 @@ TEST_F(ScreenOutput, TabTargetWrapsModulo80AndClampsBelowOne) {
     int row;
     int column;
   };
-  const Case kCases[] = {{1, 81, 3, 1}, {1, 95, 3, 15}, {5, 0, 4, 1}, {5, -3, 4, 1}, {80, 80, 3, 80}};
+  const Case kCases[] = {
+      {1, 81, 3, 1}, {1, 95, 3, 15}, {5, 0, 4, 1}, {5, -3, 4, 1}, {80, 80, 3, 80}};
   for (const Case& c : kCases) {
     con.Locate(3, c.from);
     con.Print({Tab(c.tab)});

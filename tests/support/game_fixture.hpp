@@ -40,7 +40,9 @@ class GameFixture {
   std::string At(int row, int column, int length) const {
     return Row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
   }
-  const console::Cell& CellAt(int row, int column) const { return console.Screen().At(row, column); }
+  const console::Cell& CellAt(int row, int column) const {
+    return console.Screen().At(row, column);
+  }
   std::string Dump() const { return console.Screen().Dump(); }
 
   terminal::HeadlessTerminal term;
