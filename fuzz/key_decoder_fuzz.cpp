@@ -1,0 +1,201 @@
+// Fuzz target of the key decoder: arbitrary terminal bytes with pauses between them.
+// Checks that held sequences emit nothing before their time limit, that pauses
+// shorter than the limit change nothing, that the decoder keeps no state once it
+// holds nothing, that its memory stays bounded and that every event is well formed.
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "console/key_event.hpp"
+#include "terminal/key_decoder.hpp"
+
+namespace {
+
+using lt::console::KeyEvent;
+using lt::terminal::KeyDecoder;
+using Events = std::vector<KeyEvent>;
+
+constexpr int kLimitMs = KeyDecoder::kEscapeTimeoutMs;
+
+// The largest block allocated while the decoder works (its held bytes and its events);
+// a held sequence that grew without bound would show here.
+constexpr std::size_t kAllocationBound = 256;
+bool gMeasuring = false;
+std::size_t gLargest = 0;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "key decoder invariant broken: %s\n", what);
+  std::abort();
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) Fail(what);
+}
+
+bool IsHeldKey(std::uint8_t scan) {
+  namespace scan_code = lt::console::scan;
+  return scan == scan_code::kLeftShift || scan == scan_code::kCtrl || scan == scan_code::kAlt;
+}
+
+// Events come in whole keys: Shift, Ctrl and Alt pressed around one key that is pressed
+// and released, then released in reverse order; or one character with no key (scan 0,
+// a code page 437 code above 127), pressed only. No lock key, nothing extended.
+void CheckWellFormed(const Events& events) {
+  std::vector<std::uint8_t> held;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const KeyEvent& e = events[i];
+    Check(!e.extended, "an extended key");
+    if (e.scan == 0) {
+      Check(e.press && e.character >= 128 && held.empty(), "a malformed character event");
+      continue;
+    }
+    Check(e.character == 0, "a character code on a key");
+    Check(e.scan <= lt::console::scan::kF12, "an unknown scan code");
+    Check(!lt::console::IsStateKey(e.scan) || IsHeldKey(e.scan), "a lock key");
+    if (IsHeldKey(e.scan)) {
+      if (e.press) {
+        held.push_back(e.scan);
+      } else {
+        Check(!held.empty() && held.back() == e.scan, "a state key released out of order");
+        held.pop_back();
+      }
+      continue;
+    }
+    Check(e.press && i + 1 < events.size() && events[i + 1] == lt::console::Release(e.scan),
+          "a key not pressed and released at once");
+    ++i;
+  }
+  Check(held.empty(), "a state key left down");
+}
+
+Events Drain(KeyDecoder& decoder) {
+  Events events = decoder.TakeEvents();
+  CheckWellFormed(events);
+  return events;
+}
+
+// What the decoder gives when the held sequence is cut off by the time limit.
+Events AtTimeout(KeyDecoder decoder, int elapsedMs) {
+  decoder.Elapse(kLimitMs - elapsedMs);
+  Check(!decoder.Holding(), "still holding after the time limit");
+  return decoder.TakeEvents();
+}
+
+// The checks made before each byte while the decoder holds a sequence.
+void CheckHolding(const KeyDecoder& decoder, int elapsedMs) {
+  if (!decoder.Holding()) return;
+  KeyDecoder early = decoder;
+  early.Elapse(kLimitMs - 1 - elapsedMs);
+  Check(early.Holding() && early.TakeEvents().empty(), "events before the time limit");
+}
+
+// Drives three decoders over one stream: `timed` sees every pause of the input,
+// `untimed` only the pauses that reach the limit, `fresh` is restarted whenever
+// `timed` holds nothing. All three must give the same events at every step.
+class Run {
+ public:
+  void Feed(std::uint8_t byte) {
+    CheckHolding(timed_, elapsedMs_);
+    const bool wasHolding = timed_.Holding();
+    const Events resolution = wasHolding ? AtTimeout(timed_, elapsedMs_) : Events{};
+    elapsedMs_ = 0;
+    Measured([&] {
+      timed_.Feed(byte);
+      untimed_.Feed(byte);
+      fresh_.Feed(byte);
+    });
+    const Events events = Compare();
+    if (timed_.Holding()) {
+      // A byte that starts a new sequence may end the held one as the time limit
+      // would; it emits nothing of the sequence it starts.
+      Check(events.empty() || events == resolution, "events for a sequence still held");
+    }
+    if (!wasHolding && byte >= 0x20 && byte < 0x7F) {
+      Check(events == lt::console::EventsForCharacter(static_cast<char>(byte)),
+            "a plain character decoded as something else");
+    }
+    Restart();
+  }
+
+  void Pause(int ms) {
+    const bool reaches = timed_.Holding() && elapsedMs_ + ms >= kLimitMs;
+    Measured([&] { timed_.Elapse(ms); });
+    if (timed_.Holding()) elapsedMs_ = std::min(elapsedMs_ + ms, kLimitMs);
+    if (reaches) {
+      Measured([&] {
+        untimed_.Elapse(kLimitMs);
+        fresh_.Elapse(kLimitMs);
+      });
+      elapsedMs_ = 0;
+    }
+    Compare();
+    Restart();
+  }
+
+ private:
+  template <typename F>
+  static void Measured(F&& work) {
+    gMeasuring = true;
+    work();
+    gMeasuring = false;
+    Check(gLargest <= kAllocationBound, "the held sequence grows without bound");
+  }
+
+  Events Compare() {
+    const Events events = Drain(timed_);
+    Check(Drain(untimed_) == events, "a pause shorter than the limit changed the keys");
+    Check(Drain(fresh_) == events, "state kept after the decoder held nothing");
+    Check(timed_.Holding() == untimed_.Holding() && timed_.Holding() == fresh_.Holding(),
+          "decoders disagree on holding");
+    const int refusals = timed_.TakeRefusals();
+    Check(untimed_.TakeRefusals() == refusals && fresh_.TakeRefusals() == refusals,
+          "decoders disagree on refusals");
+    return events;
+  }
+
+  void Restart() {
+    if (!timed_.Holding()) fresh_ = KeyDecoder{};
+  }
+
+  KeyDecoder timed_;
+  KeyDecoder untimed_;
+  KeyDecoder fresh_;
+  int elapsedMs_ = 0;  // time passed since the last byte, while holding
+};
+
+// Notes the size of every block allocated while the decoder works.
+void NoteAllocation(const volatile void* /*block*/, std::size_t size) {
+  if (gMeasuring && size > gLargest) gLargest = size;
+}
+void NoteRelease(const volatile void* /*block*/) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteRelease);
+  return 0;
+}
+
+// Input: bytes for the decoder; 0xFF t is a pause of t milliseconds (0xFF 0xFF is the
+// byte 0xFF itself). The stream ends with a pause of the full limit.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  gLargest = 0;
+  Run run;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFF && i + 1 < size) {
+      ++i;
+      if (data[i] != 0xFF) {
+        run.Pause(data[i]);
+        continue;
+      }
+    }
+    run.Feed(data[i]);
+  }
+  run.Pause(kLimitMs);
+  return 0;
+}
