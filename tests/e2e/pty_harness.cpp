@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace lt::e2e {
@@ -121,6 +122,26 @@ int PaletteIndex(const VTermColor& color, bool isDefault) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// What the process has read so far, in bytes (rchar of /proc/PID/io); -1 when gone.
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// The process's scheduling state from /proc/PID/stat: 'S' while it sleeps.
+char SchedulingState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
 
 }  // namespace
 
@@ -284,6 +305,24 @@ std::optional<ExitStatus> PtyProcess::WaitForExit(int timeoutMs) {
 
 bool PtyProcess::WaitForStop(int timeoutMs) {
   return WaitUntil([this] { return stopped_; }, timeoutMs);
+}
+
+// The read is seen in the byte count before the state is looked at, so a sleep seen
+// after it is the program's next wait (its writes to the terminal do not block while
+// this side reads them).
+bool PtyProcess::SendAndWaitUntilRead(std::string_view bytes, int timeoutMs) {
+  const long long before = BytesRead(pid_);
+  Send(bytes);
+  const long long target = before + static_cast<long long>(bytes.size());
+  const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (before >= 0 && BytesRead(pid_) >= target && SchedulingState(pid_) == 'S') {
+      Pump(0);
+      return true;
+    }
+    if (exit_ || Clock::now() >= limit) return false;
+    Pump(1);
+  }
 }
 
 void PtyProcess::Pump(int timeoutMs) {

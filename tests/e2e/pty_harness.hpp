@@ -66,6 +66,10 @@ class PtyProcess {
   bool WaitForErrorText(std::string_view text, int timeoutMs = kPatienceMs);
   std::optional<ExitStatus> WaitForExit(int timeoutMs = kPatienceMs);
   bool WaitForStop(int timeoutMs = kPatienceMs);
+  // Sends the bytes and waits until the program has read them all and sleeps again
+  // (waiting for input or for time): for keys whose effect leaves the screen as it was.
+  // False at the limit or when the program has ended.
+  bool SendAndWaitUntilRead(std::string_view bytes, int timeoutMs = kPatienceMs);
   void Pump(int timeoutMs);  // reads what the program wrote, waiting at most this long
 
   // ---- The screen (1-based rows and columns).

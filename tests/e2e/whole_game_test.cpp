@@ -1,0 +1,691 @@
+// Whole games of the real program in a pseudo-terminal, played as a player plays them
+// and read back from the emulator: the title, days of trading worked out from the
+// prices on the screen, the money screens, 46 moves to the net total; and the other
+// ways out (q, "8. Quit", Ctrl+C, a hang-up) and a terminal that becomes too small.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/pty_harness.hpp"
+
+namespace lt::e2e {
+namespace {
+
+namespace key {
+constexpr std::string_view kUp = "\x1b[A";
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kLeft = "\x1b[D";
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kSpace = " ";
+constexpr std::string_view kCtrlC = "\x03";
+// No trap catches it and every line input ignores it: it ends a timed wait harmlessly.
+constexpr std::string_view kF12 = "\x1b[24~";
+}  // namespace key
+
+struct Item {
+  const char* name;
+  double base;
+  double range;
+};
+constexpr Item kItems[] = {
+    {"Rolex", 200000, 400001},
+    {"Gold Earrings", 140000, 40001},
+    {"Stereo System", 80000, 20001},
+    {"T.V.", 40000, 20001},
+    {"Portable Cd Player", 16000, 20001},
+    {"Miniuature T.V.", 9000, 2001},
+    {"Spitwad Launcher", 2000, 2001},
+};
+constexpr int kSpitwad = 7;
+
+constexpr const char* kMenuLines[] = {
+    "1. Price List", "2. Buy",  "3. Sell", "4. Move", "5. Lunch Lady(loan shark)",
+    "6. Penny Bank", "7. Desk", "8. Quit",
+};
+constexpr const char* kIntroduction[] = {
+    "In this game, you are a SCHOOL TEACHER, and you sell/buy",
+    "confiscated materials to other teachers and/or",
+    "students. You have 45 days to make as much money",
+    "as possible.  Beware of the principal, or you",
+    "might get caught.  Also, you may sell inside the",
+    "office for higher prices, but your chance of being",
+    "is greater.  Take Caution, and Sell Well",
+};
+
+std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+std::string Repeated(std::string_view piece, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+// The text of `width` cells from the given one.
+std::string At(const PtyProcess& p, int row, int column, int width) {
+  std::string text;
+  for (int c = column; c < column + width; ++c) text += p.Cell(row, c).text;
+  return text;
+}
+
+// A number as the money templates show it, without the padding: 12,345.00 or -5.00.
+std::string Dollars(double value) {
+  const long long cents = std::llround(std::fabs(value) * 100);
+  std::string whole = std::to_string(cents / 100);
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) {
+    whole.insert(static_cast<std::size_t>(i), ",");
+  }
+  const long long rest = cents % 100;
+  return (value < 0 ? "-" : "") + whole + (rest < 10 ? ".0" : ".") + std::to_string(rest);
+}
+
+std::string RightAligned(const std::string& text, int width) {
+  return Spaces(width - static_cast<int>(text.size())) + text;
+}
+
+// A whole number in free format, without its trailing space: " 45", "-2".
+std::string Free(double value) {
+  return (value < 0 ? "-" : " ") + std::to_string(std::llround(std::fabs(value)));
+}
+
+// The value of a money or quantity field as the screen shows it.
+double Amount(std::string text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != ' ' && c != ',' && c != '$') digits += c;
+  }
+  std::size_t used = 0;
+  const double value = digits.empty() ? NAN : std::stod(digits, &used);
+  if (digits.empty() || used != digits.size()) throw std::runtime_error("no amount: " + text);
+  return value;
+}
+
+PtyOptions Size(int rows) {
+  PtyOptions options;
+  options.rows = rows;
+  return options;
+}
+
+void ExpectHandedBack(const PtyProcess& p, int parkRow) {
+  const termios now = p.Modes();
+  const termios& before = p.ModesBefore();
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+  EXPECT_EQ(now.c_cflag, before.c_cflag);
+  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+  EXPECT_TRUE(p.CursorVisible());
+  EXPECT_TRUE(p.PenIsReset());
+  EXPECT_EQ(p.CursorRow(), parkRow);
+  EXPECT_EQ(p.CursorColumn(), 1);
+  EXPECT_FALSE(p.UsedAlternateScreen());
+}
+
+void ExpectEnded(PtyProcess& p, bool exited, int codeOrSignal) {
+  const auto status = p.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << p.Text();
+  EXPECT_EQ(status->exited, exited);
+  EXPECT_EQ(exited ? status->code : status->signal, codeOrSignal);
+}
+
+struct PriceList {
+  double prices[8] = {};
+  double money = 0;
+};
+
+struct Desk {
+  double held[8] = {};
+  double paid[8] = {};
+  double money = 0;
+};
+
+// The program in a terminal and the script of a player: every step sends its keys and
+// waits until the screen shows their effect; a step whose screen does not come ends
+// the scenario with the screen in the message.
+class Player {
+ public:
+  explicit Player(int rows = 25) : term(LT_GAME_BINARY, Size(rows)) {}
+
+  PtyProcess term;
+  int day = 0;
+
+  void Await(const std::string& what, const std::function<bool()>& done) {
+    if (!term.WaitUntil(done)) throw std::runtime_error("no " + what + " on\n" + term.Text());
+  }
+
+  // The cursor shown where a line input waits for the next character.
+  bool TypingAt(int row, int column) const {
+    return term.CursorVisible() && term.CursorRow() == row && term.CursorColumn() == column;
+  }
+
+  // ---- The title.
+  bool ShowsBanner() const {
+    const std::string blocks = Repeated("█", 11);
+    if (term.Row(11) != Spaces(23) + blocks + "    BY    " + blocks) return false;
+    if (term.Row(12) != Spaces(23) + blocks + "  ZORBLAX " + blocks) return false;
+    for (int row = 10; row <= 13; ++row) {
+      for (const int column : {24, 34, 55}) {
+        const ScreenCell cell = term.Cell(row, column);
+        if (cell.text != "█" || cell.foreground != ansi::kRed) return false;
+      }
+    }
+    return term.Row(10) == Spaces(23) + Repeated("█", 32) && term.Row(13) == term.Row(10);
+  }
+
+  bool ShowsIntroduction() const {
+    if (term.Row(4) != Spaces(28) + "Welcome the Lockertrade") return false;
+    for (int i = 0; i < 7; ++i) {
+      if (term.Row(7 + i) != Spaces(14) + kIntroduction[i]) return false;
+    }
+    const ScreenCell cell = term.Cell(13, 15);
+    return cell.foreground == ansi::kWhite && cell.background == ansi::kBlack &&
+           term.Row(14).empty() && !term.CursorVisible();
+  }
+
+  void WatchTitle() {
+    Await("red banner", [&] { return ShowsBanner(); });
+    Await("introduction", [&] { return ShowsIntroduction(); });
+  }
+
+  // The key ends the 15-second wait; the main screen of day 0 follows.
+  void EndTitleWith(std::string_view keys) {
+    term.Send(keys);
+    AwaitMainScreen(1);
+  }
+
+  void StartGame() {
+    WatchTitle();
+    EndTitleWith(key::kF12);
+  }
+
+  // ---- The main screen.
+  bool ShowsMainScreen(int line) const {
+    if (term.Row(4) != Spaces(22) + "│          Lockertrade           │") return false;
+    if (term.Row(7) != Spaces(35) + "Day = " + Free(day)) return false;
+    if (term.Cell(7, 36).foreground != ansi::kRed) return false;
+    for (int n = 1; n <= 8; ++n) {
+      const std::string mark = n == line ? "* " : "  ";
+      if (term.Row(8 + n) != Spaces(28) + mark + kMenuLines[n - 1]) return false;
+      const ScreenCell cell = term.Cell(8 + n, 31);
+      const bool highlighted = cell.foreground == ansi::kBlack && cell.background == ansi::kWhite;
+      if (highlighted != (n == line)) return false;
+    }
+    return term.Row(17).empty() && term.Row(21).empty();
+  }
+
+  void AwaitMainScreen(int line) {
+    Await("main screen of day " + std::to_string(day) + " with line " + std::to_string(line),
+          [&] { return ShowsMainScreen(line) && !term.CursorVisible(); });
+  }
+
+  // From a fresh main screen: cursor down to the line (the first press shows line 1
+  // again), then the space bar.
+  void Select(int line) {
+    if (line > 1) {
+      if (!term.SendAndWaitUntilRead(key::kDown)) throw std::runtime_error("first down not read");
+      EXPECT_TRUE(ShowsMainScreen(1)) << term.Text();
+    }
+    for (int n = 2; n <= line; ++n) {
+      term.Send(key::kDown);
+      AwaitMainScreen(n);
+    }
+    term.Send(key::kSpace);
+  }
+
+  void PressEnterForMainScreen() {
+    term.Send(key::kEnter);
+    AwaitMainScreen(1);
+  }
+
+  // ---- Trading.
+  // `queued`: what the type-ahead queue holds for the list's Enter wait.
+  PriceList OpenPriceList(const std::string& queued = "") {
+    Select(1);
+    Await("price list", [&] {
+      return term.Row(15) == Spaces(13) + "Day = " + Free(day) &&
+             term.Row(17) == "Press <ENTER> to continue" + queued &&
+             TypingAt(17, 26 + static_cast<int>(queued.size()));
+    });
+    EXPECT_EQ(term.Row(4), Spaces(31) + "Prices for Bathroom");
+    PriceList list;
+    for (int k = 1; k <= 7; ++k) {
+      const Item& item = kItems[k - 1];
+      EXPECT_EQ(At(term, 6 + k, 14, static_cast<int>(std::string(item.name).size())), item.name);
+      const double price = Amount(At(term, 6 + k, 60, 10));
+      EXPECT_EQ(At(term, 6 + k, 60, 10), RightAligned(Dollars(price), 10));
+      EXPECT_EQ(price, std::floor(price)) << item.name;
+      EXPECT_GE(price, item.base) << item.name;
+      EXPECT_LE(price, item.base + item.range - 1) << item.name;
+      list.prices[k] = price;
+    }
+    EXPECT_EQ(At(term, 14, 14, 10), "Your money");
+    EXPECT_EQ(term.Cell(14, 55).text, "$");
+    list.money = Amount(At(term, 14, 55, 15));
+    PressEnterForMainScreen();
+    return list;
+  }
+
+  void ExpectItemMenu() const {
+    for (int k = 1; k <= 7; ++k) {
+      EXPECT_EQ(term.Row(6 + k), Spaces(28) + "(" + std::to_string(k) + ") " + kItems[k - 1].name);
+    }
+    EXPECT_EQ(term.Row(14), Spaces(28) + "(8) Return to Main Menu");
+  }
+
+  void Buy(int item, int quantity) {
+    Select(2);
+    Await("buy prompt",
+          [&] { return term.Row(17) == "What would you like to buy?" && TypingAt(17, 29); });
+    ExpectItemMenu();
+    term.Send(std::to_string(item) + "\r");
+    Await("quantity prompt",
+          [&] { return term.Row(19) == "How many would you like?" && TypingAt(19, 26); });
+    term.Send(std::to_string(quantity) + "\r");
+    Await("purchase",
+          [&] { return term.Row(20) == "Press <ENTER> to continue" && TypingAt(20, 26); });
+    PressEnterForMainScreen();
+  }
+
+  void Sell(int item, int quantity) {
+    Select(3);
+    Await("sell prompt",
+          [&] { return term.Row(17) == "What would you like to sell?" && TypingAt(17, 30); });
+    ExpectItemMenu();
+    term.Send(std::to_string(item) + "\r");
+    Await("quantity prompt",
+          [&] { return term.Row(18) == "How many would you like to sell?" && TypingAt(18, 33); });
+    term.Send(std::to_string(quantity) + "\r");
+    Await("sale", [&] { return term.Row(19) == "Hit <ENTER> to continue" && TypingAt(19, 24); });
+    PressEnterForMainScreen();
+  }
+
+  Desk ReadDesk() {
+    Select(7);
+    Await("desk", [&] { return term.Row(15) == "Hit <ENTER> to continue" && TypingAt(15, 24); });
+    Desk desk;
+    for (int k = 1; k <= 7; ++k) {
+      const Item& item = kItems[k - 1];
+      EXPECT_EQ(At(term, 4 + k, 10, static_cast<int>(std::string(item.name).size())), item.name);
+      desk.held[k] = Amount(At(term, 4 + k, 35, 6));
+      desk.paid[k] = Amount(At(term, 4 + k, 46, 9));
+    }
+    EXPECT_EQ(At(term, 13, 10, 10), "Your money");
+    desk.money = Amount(At(term, 13, 55, 15));
+    PressEnterForMainScreen();
+    return desk;
+  }
+
+  // ---- The Lunch Lady.
+  void OpenLunchLady() {
+    Select(5);
+    Await("Lunch Lady's menu", [&] {
+      return term.Row(4) == Spaces(22) + "│          Loan Shark            │" &&
+             term.Row(8) == Spaces(29) + "1. Borrow" &&
+             term.Row(10) == Spaces(29) + "3. Main Menu" &&
+             term.Row(12) == Spaces(7) + "What is your choice?" && TypingAt(12, 29);
+    });
+  }
+
+  // Returns the debt the borrow screen shows before the loan.
+  double Borrow(int amount) {
+    OpenLunchLady();
+    term.Send("1\r");
+    Await("borrow question", [&] {
+      return term.Row(7) == Spaces(15) + "Lunch Lady:  'How much would you like to borrow?'" &&
+             TypingAt(7, 66);
+    });
+    EXPECT_EQ(At(term, 5, 28, 13), "Your debt is ");
+    const double debt = Amount(At(term, 5, 41, 9));
+    term.Send(std::to_string(amount) + "\r");
+    Await("loan", [&] {
+      return term.Row(8) == Spaces(38) + "OK" && term.Row(9) == "Hit <ENTER> to continue" &&
+             TypingAt(9, 24);
+    });
+    PressEnterForMainScreen();
+    return debt;
+  }
+
+  void Repay(int amount) {
+    OpenLunchLady();
+    term.Send("2\r");
+    Await("repay question", [&] {
+      return term.Row(7) == Spaces(13) + "Lunch Lady: 'I didn't think you would ever repay me'" &&
+             term.Row(8) == Spaces(19) + "Lunch Lady: 'How much are you repaying?'" &&
+             TypingAt(8, 60);
+    });
+    term.Send(std::to_string(amount) + "\r");
+    Await("repayment", [&] {
+      return term.Row(9) == Spaces(36) + "Thanks!" && term.Row(10) == "Hit <ENTER> to continue" &&
+             TypingAt(10, 24);
+    });
+    PressEnterForMainScreen();
+  }
+
+  // ---- The piggy bank: menu, then actions, then "3" and Enter.
+  void AwaitPiggyMenu() {
+    Await("piggy bank's menu", [&] {
+      return term.Row(4) == Spaces(23) + "│           Piggy Bank          │" &&
+             term.Row(8) == Spaces(37) + "1. Deposit" &&
+             term.Row(10) == Spaces(37) + "3. Main Menu" &&
+             term.Row(12) == Spaces(16) + "What is your choice?" && term.Row(14).empty() &&
+             TypingAt(12, 38);
+    });
+  }
+
+  // Deposit ("1") or removal ("2") of the amount; returns the balance its screen showed.
+  double PiggyAction(const char* choice, int amount) {
+    const bool deposit = std::string_view(choice) == "1";
+    term.Send(std::string(choice) + "\r");
+    const std::string question = deposit ? Spaces(22) + "How much would you like to put in?"
+                                         : Spaces(21) + "How much would you like to take out?";
+    Await("piggy bank's question",
+          [&] { return term.Row(14) == question && TypingAt(14, deposit ? 57 : 58); });
+    EXPECT_EQ(At(term, 12, 26, 22), "Money in the piggy is ");
+    const double balance = Amount(term.Row(12).substr(47));
+    term.Send(std::to_string(amount) + "\r");
+    AwaitPiggyMenu();
+    return balance;
+  }
+
+  void LeavePiggyBank() {
+    term.Send("3\r");
+    Await("piggy bank's Enter wait",
+          [&] { return term.Row(13) == "Hit <ENTER> to continue" && TypingAt(13, 24); });
+    PressEnterForMainScreen();
+  }
+
+  // ---- The move.
+  bool ShowsMap(int row, int column) const {
+    const std::string line = Repeated("─", 78);
+    const std::string position = "Col = " + Free(column) + "  Row = " + Free(row) + " ";
+    if (term.Row(2) != line || term.Row(23) != line) return false;
+    if (term.Row(21) != "│" + position + Spaces(76 - static_cast<int>(position.size())) + "│") {
+      return false;
+    }
+    if (term.Cell(row, column).text != "*" || term.Cell(5, 4).foreground != ansi::kRed)
+      return false;
+    const std::string text = term.Text();
+    return text.find('*') == text.rfind('*') && !term.CursorVisible();
+  }
+
+  void Step(std::string_view arrow, int times, int& row, int& column) {
+    for (int i = 0; i < times; ++i) {
+      if (arrow == key::kLeft) --column;
+      if (arrow == key::kUp) --row;
+      term.Send(arrow);
+      Await("map with the marker at row " + std::to_string(row) + ", column " +
+                std::to_string(column),
+            [&] { return ShowsMap(row, column); });
+    }
+  }
+
+  bool ShowsArrival() const {
+    for (int row = 1; row <= term.Rows(); ++row) {
+      if (term.Row(row) != (row == 13 ? Spaces(36) + "Bathroom" : "")) return false;
+    }
+    return !term.CursorVisible();
+  }
+
+  // Line 4, the instruction screen's Enter, the walk from row 11, column 40 through the
+  // doorway onto the word "Bathroom"; F12 ends the arrival's wait. The main screen of
+  // the new day follows, or on day 46 the game-over screen.
+  void Move() {
+    Select(4);
+    Await("instruction screen", [&] {
+      return term.Row(11) == Spaces(29) + "USE THE NUMPAD ARROWS" &&
+             term.Row(12) == Spaces(27) + "HIT <ENTER> TO CONTINUE?" && TypingAt(12, 53);
+    });
+    term.Send(key::kEnter);
+    int row = 11;
+    int column = 40;
+    Await("map", [&] { return ShowsMap(row, column); });
+    Step(key::kLeft, 27, row, column);
+    Step(key::kUp, 5, row, column);
+    Step(key::kLeft, 2, row, column);
+    term.Send(key::kUp);
+    Await("arrival", [&] { return ShowsArrival(); });
+    ++day;
+    term.Send(key::kF12);
+    if (day <= 45) AwaitMainScreen(1);
+  }
+};
+
+// ---- A whole game ----------------------------------------------------------------------
+
+class WholeGame : public testing::TestWithParam<int> {};
+
+// The money the test works out from what the screens showed, checked against the
+// screens that show it.
+struct Books {
+  double cash = 0;
+  double debt = 0;
+  double bank = 0;
+};
+
+TEST_P(WholeGame, FromTheTitleThroughTradesLoansSavingsAndFortySixMovesToTheNetTotal) {
+  Player player(GetParam());
+  PtyProcess& term = player.term;
+  player.WatchTitle();
+  // The key that ends the title's wait stays queued: the first line input shows it.
+  player.EndTitleWith("x");
+  const PriceList dayZero = player.OpenPriceList("x");
+  Books books{dayZero.money, 0, 0};
+  EXPECT_EQ(books.cash, 10000);
+
+  const double price = dayZero.prices[kSpitwad];
+  const int bought = static_cast<int>(std::min(5.0, std::floor(books.cash / price)));
+  ASSERT_GE(bought, 2);
+  player.Buy(kSpitwad, bought);
+  books.cash -= bought * price;
+  const Desk afterBuying = player.ReadDesk();
+  for (int k = 1; k <= 7; ++k) {
+    SCOPED_TRACE(kItems[k - 1].name);
+    EXPECT_EQ(afterBuying.held[k], k == kSpitwad ? bought : 0);
+    EXPECT_EQ(afterBuying.paid[k], k == kSpitwad ? price : 0);
+  }
+  EXPECT_EQ(afterBuying.money, books.cash);
+
+  player.Sell(kSpitwad, 1);
+  books.cash += price;
+
+  books.debt = player.Borrow(2500);
+  EXPECT_EQ(books.debt, 5000);
+  books.cash += 2500;
+  books.debt += 2500;
+  player.Repay(1000);
+  books.cash -= 1000;
+  books.debt -= 1000;
+
+  player.Select(6);
+  player.AwaitPiggyMenu();
+  EXPECT_EQ(player.PiggyAction("1", 3000), 0);
+  EXPECT_EQ(player.PiggyAction("2", 500), 3000);
+  EXPECT_EQ(player.PiggyAction("1", 0), 2500);
+  player.LeavePiggyBank();
+  books.bank = 2500;
+  books.cash -= 2500;
+
+  const Desk afterSelling = player.ReadDesk();
+  EXPECT_EQ(afterSelling.held[kSpitwad], bought - 1);
+  EXPECT_EQ(afterSelling.paid[kSpitwad], 0);
+  EXPECT_EQ(afterSelling.money, books.cash);
+  const PriceList again = player.OpenPriceList();  // locked since the first look
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(again.prices[k], dayZero.prices[k]);
+  EXPECT_EQ(again.money, books.cash);
+
+  player.Move();
+  const PriceList dayOne = player.OpenPriceList();
+  EXPECT_EQ(dayOne.money, books.cash);
+  player.Sell(kSpitwad, bought - 1);
+  books.cash += (bought - 1) * dayOne.prices[kSpitwad];
+  EXPECT_EQ(player.Borrow(0), books.debt);
+  EXPECT_EQ(player.ReadDesk().money, books.cash);
+
+  player.Move();
+  for (int day = 2; day <= 45; ++day) {
+    EXPECT_EQ(player.OpenPriceList().money, books.cash);
+    player.Move();
+  }
+
+  player.Await("game-over screen", [&] {
+    return term.Row(18) == "Hit <ENTER> to continue?" && player.TypingAt(18, 26);
+  });
+  const double net = static_cast<float>(static_cast<float>(books.cash - books.debt) + books.bank);
+  EXPECT_EQ(term.Row(11), Spaces(35) + "Game Over");
+  EXPECT_EQ(term.Cell(11, 36).foreground, ansi::kRed);
+  EXPECT_EQ(term.Row(12), Spaces(9) + "Your Net Total = " + RightAligned(Dollars(books.cash), 14));
+  EXPECT_EQ(term.Row(13),
+            Spaces(9) + "Money owed     = " + Spaces(4) + RightAligned(Dollars(books.debt), 10));
+  EXPECT_EQ(term.Row(14), Spaces(9) + "Money is bank  = " + RightAligned(Dollars(books.bank), 14));
+  EXPECT_EQ(term.Row(15), Spaces(26) + "--------------");
+  EXPECT_EQ(term.Row(16), Spaces(26) + RightAligned(Dollars(net), 14));
+  term.Send(key::kEnter);
+  ExpectEnded(term, true, 0);
+  EXPECT_EQ(term.Row(11), Spaces(35) + "Game Over");
+  EXPECT_EQ(term.Bells(), 0);
+  ExpectHandedBack(term, 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRows, WholeGame, testing::Values(25, 24));
+
+// ---- Other ways out --------------------------------------------------------------------
+
+TEST(GameExit, QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen) {
+  struct Case {
+    const char* name;
+    int line;  // selected with the space bar, or 0: q pressed
+    bool mainScreenKept;
+    int parkRow;
+  };
+  const Case kCases[] = {
+      {"q at the main menu", 0, true, 17},
+      {"the space bar on 8. Quit", 8, false, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player player;
+    player.StartGame();
+    if (c.line == 0) {
+      player.term.Send("q");
+    } else {
+      player.Select(c.line);
+    }
+    ExpectEnded(player.term, true, 0);
+    EXPECT_EQ(player.ShowsMainScreen(1), c.mainScreenKept) << player.term.Text();
+    if (!c.mainScreenKept) {
+      EXPECT_EQ(player.term.Text(), std::string(25, '\n'));
+    }
+    ExpectHandedBack(player.term, c.parkRow);
+  }
+}
+
+TEST(GameExit, CtrlCInALineInputPrintsBreakAfterTheTypedText) {
+  struct Case {
+    const char* name;
+    std::function<void(Player&)> reachInput;
+    const char* typed;
+    int row;
+    std::string shown;  // the row before Ctrl+C
+  };
+  const Case kCases[] = {
+      {"the buy screen's item", [](Player& p) { p.Select(2); }, "12", 17,
+       "What would you like to buy? 12"},
+      {"the piggy bank's deposit",
+       [](Player& p) {
+         p.Select(6);
+         p.AwaitPiggyMenu();
+         p.term.Send("1\r");
+       },
+       "250", 14, Spaces(22) + "How much would you like to put in?250"},
+      {"the price list's Enter wait", [](Player& p) { p.Select(1); }, "", 17,
+       "Press <ENTER> to continue"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player player;
+    player.StartGame();
+    c.reachInput(player);
+    player.term.Send(c.typed);
+    player.Await("typed text", [&] {
+      return player.term.Row(c.row) == c.shown &&
+             player.TypingAt(c.row, static_cast<int>(c.shown.size()) + 1);
+    });
+    player.term.Send(key::kCtrlC);
+    ExpectEnded(player.term, true, 0);
+    EXPECT_EQ(player.term.Row(c.row), c.shown + "*Break*");
+    ExpectHandedBack(player.term, c.row + 1);
+  }
+}
+
+// In the buy screen's line input, with an answer half typed.
+void ReachBuyAnswer(Player& player) {
+  player.StartGame();
+  player.Select(2);
+  player.term.Send("1");
+  player.Await("typed answer", [&] {
+    return player.term.Row(17) == "What would you like to buy? 1" && player.TypingAt(17, 30);
+  });
+}
+
+TEST(GameExit, HangUpInALineInputEndsTheProgramAtOnce) {
+  Player player;
+  ReachBuyAnswer(player);
+  player.term.HangUp();
+  ExpectEnded(player.term, true, 1);  // the input ended
+  EXPECT_EQ(player.term.ErrorOutput(), "");
+  // The terminal is gone with its modes; what was shown before stays.
+  EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
+}
+
+TEST(GameExit, HangUpSignalInALineInputHandsTheTerminalBack) {
+  Player player;
+  ReachBuyAnswer(player);
+  player.term.Signal(SIGHUP);
+  ExpectEnded(player.term, false, SIGHUP);
+  EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
+  ExpectHandedBack(player.term, 18);
+}
+
+// ---- A terminal too small for the game -------------------------------------------------
+
+TEST(GameResize, TooSmallShowsTheMessageKeysStillCountAndTheGameGoesOn) {
+  Player player;
+  player.StartGame();
+  struct Small {
+    int rows;
+    int columns;
+  };
+  for (const Small s : {Small{24, 79}, Small{23, 80}}) {
+    player.term.Resize(s.rows, s.columns);
+    const std::string message = "Lockertrade needs a terminal of at least 80x24 (this one is " +
+                                std::to_string(s.columns) + "x" + std::to_string(s.rows) + ").";
+    player.Await("too-small message", [&] { return player.term.Row(1) == message; });
+    EXPECT_EQ(player.term.Text(), message + std::string(static_cast<std::size_t>(s.rows), '\n'));
+    // Classified while small: the first press shows line 1 again, the second line 2.
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(key::kDown));
+    EXPECT_EQ(player.term.Row(1), message);
+  }
+  player.term.Resize(24, 80);
+  player.AwaitMainScreen(2);
+  player.term.Resize(25, 80);
+  player.term.Send(key::kSpace);
+  player.Await("buy prompt", [&] {
+    return player.term.Row(17) == "What would you like to buy?" && player.TypingAt(17, 29);
+  });
+  player.ExpectItemMenu();
+  player.term.Send("8\r");
+  player.AwaitMainScreen(1);
+  player.term.Send("q");
+  ExpectEnded(player.term, true, 0);
+  ExpectHandedBack(player.term, 17);
+}
+
+}  // namespace
+}  // namespace lt::e2e
