@@ -248,7 +248,9 @@ class Console::LineEditor {
   }
 
   bool Handle(TypedKey key) {
-    if (key.character != 0 && key.character != 224) return HandleCharacter(key.character);
+    // 224 leads the keys of the cursor block; typed as a character (code 0) it is one.
+    const bool cursorBlock = key.character == 224 && key.code != 0;
+    if (key.character != 0 && !cursorBlock) return HandleCharacter(key.character);
     HandleKeyCode(key.code);
     return false;
   }

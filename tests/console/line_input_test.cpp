@@ -108,6 +108,17 @@ TEST_F(LineInputTest, EditingKeys) {
   }
 }
 
+TEST_F(LineInputTest, CodePage437LettersAreTypedLikeAnyOther) {
+  // 224 is also the lead of the cursor block's keys; typed as a letter it is one.
+  term.AtNextWait({KeyEvent{0, false, true, 224}, KeyEvent{0, false, true, 130}});
+  term.AtNextWait(Key(scan::kUp, true));  // the cursor block's up only beeps
+  term.Type("\r");
+  std::string line;
+  con.LineInput("", false, line);
+  EXPECT_EQ(line, "\xE0\x82");
+  EXPECT_EQ(term.Beeps(), 1);
+}
+
 TEST_F(LineInputTest, KeysThatOnlyBeep) {
   const Events beeping[] = {
       Key(scan::kUp), Key(scan::kDown),     Ctrl('g'),
