@@ -342,8 +342,28 @@ void PtyProcess::ReadOutput() {
   while (master_ >= 0) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    FeedEmulator(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
+}
+
+// In pieces that end where a synchronized update ends, so that the watcher sees the
+// screen of every such frame.
+void PtyProcess::FeedEmulator(std::string_view bytes) {
+  static constexpr std::string_view kUpdateEnd = "\x1b[?2026l";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kUpdateEnd[frameEndMatched_]) {
+      ++frameEndMatched_;
+    } else {
+      frameEndMatched_ = bytes[i] == kUpdateEnd[0] ? 1 : 0;
+    }
+    if (frameEndMatched_ < kUpdateEnd.size()) continue;
+    frameEndMatched_ = 0;
+    vterm_input_write(vt_, bytes.data() + start, i + 1 - start);
+    start = i + 1;
+    if (frameWatcher_) frameWatcher_();
+  }
+  if (start < bytes.size()) vterm_input_write(vt_, bytes.data() + start, bytes.size() - start);
 }
 
 void PtyProcess::ReadErrors() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct VTerm;
 
@@ -71,6 +72,9 @@ class PtyProcess {
   // False at the limit or when the program has ended.
   bool SendAndWaitUntilRead(std::string_view bytes, int timeoutMs = kPatienceMs);
   void Pump(int timeoutMs);  // reads what the program wrote, waiting at most this long
+  // Called each time the program's output ends a synchronized update (a large frame),
+  // with the screen as that frame left it, however the bytes were read; none: nullptr.
+  void WatchFrames(std::function<void()> watcher) { frameWatcher_ = std::move(watcher); }
 
   // ---- The screen (1-based rows and columns).
   std::string Row(int row) const;           // UTF-8, without trailing spaces
@@ -100,6 +104,7 @@ class PtyProcess {
   void Close();  // ends the program if it still runs, frees everything
   void ReadStatus();
   void ReadOutput();
+  void FeedEmulator(std::string_view bytes);
   void ReadErrors();
 
   VTerm* vt_ = nullptr;
@@ -118,6 +123,8 @@ class PtyProcess {
   bool cursorVisible_ = true;
   bool usedAlternateScreen_ = false;
   int bells_ = 0;
+  std::function<void()> frameWatcher_;
+  std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
 };
 
 // The palette index an ANSI colour name stands for, for readable expectations.

@@ -95,14 +95,14 @@ std::string Free(double value) {
 }
 
 // The value of a money or quantity field as the screen shows it.
-double Amount(std::string text) {
+double Amount(const std::string& text) {
   std::string digits;
   for (const char c : text) {
     if (c != ' ' && c != ',' && c != '$') digits += c;
   }
   std::size_t used = 0;
-  const double value = digits.empty() ? NAN : std::stod(digits, &used);
-  if (digits.empty() || used != digits.size()) throw std::runtime_error("no amount: " + text);
+  const double value = digits.empty() ? 0 : std::stod(digits, &used);
+  if (used == 0 || used != digits.size()) throw std::runtime_error("no amount in: " + text);
   return value;
 }
 
@@ -112,6 +112,8 @@ PtyOptions Size(int rows) {
   return options;
 }
 
+// The terminal as the player gets it back: the modes found at the start, colours
+// reset, the cursor shown at the start of the row below the drawing.
 void ExpectHandedBack(const PtyProcess& p, int parkRow) {
   const termios now = p.Modes();
   const termios& before = p.ModesBefore();
@@ -189,12 +191,25 @@ class Player {
            term.Row(14).empty() && !term.CursorVisible();
   }
 
+  // Every frame is looked at, so a banner that the next frame soon replaces is seen.
   void WatchTitle() {
-    Await("red banner", [&] { return ShowsBanner(); });
+    struct Unwatch {
+      PtyProcess& term;
+      ~Unwatch() { term.WatchFrames(nullptr); }
+    };
+    bool bannerFirst = false;
+    bool introduction = false;
+    const Unwatch unwatch{term};
+    term.WatchFrames([&] {
+      if (!introduction && ShowsBanner()) bannerFirst = true;
+      if (ShowsIntroduction()) introduction = true;
+    });
     Await("introduction", [&] { return ShowsIntroduction(); });
+    EXPECT_TRUE(bannerFirst) << "no red banner before the introduction";
   }
 
-  // The key ends the 15-second wait; the main screen of day 0 follows.
+  // The key ends the 15-second wait (a wait's patience is shorter); the main screen of
+  // day 0 follows.
   void EndTitleWith(std::string_view keys) {
     term.Send(keys);
     AwaitMainScreen(1);
@@ -409,10 +424,9 @@ class Player {
     if (term.Row(21) != "│" + position + Spaces(76 - static_cast<int>(position.size())) + "│") {
       return false;
     }
-    if (term.Cell(row, column).text != "*" || term.Cell(5, 4).foreground != ansi::kRed)
-      return false;
-    const std::string text = term.Text();
-    return text.find('*') == text.rfind('*') && !term.CursorVisible();
+    const std::string text = term.Text();  // one marker, on its cell
+    return term.Cell(row, column).text == "*" && text.find('*') == text.rfind('*') &&
+           term.Cell(5, 4).foreground == ansi::kRed && !term.CursorVisible();
   }
 
   void Step(std::string_view arrow, int times, int& row, int& column) {
@@ -566,7 +580,7 @@ TEST(GameExit, QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen) {
   };
   const Case kCases[] = {
       {"q at the main menu", 0, true, 17},
-      {"the space bar on 8. Quit", 8, false, 2},
+      {"the space bar on 8. Quit", 8, false, 2},  // nothing drawn: parked below row 1
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
