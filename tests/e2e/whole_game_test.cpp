@@ -638,6 +638,28 @@ TEST(GameExit, CtrlCInALineInputPrintsBreakAfterTheTypedText) {
   }
 }
 
+TEST(GameExit, QuitInsideASelectedScreenShowsTheGameOverScreenWhenItReturns) {
+  Player player;
+  player.StartGame();
+  player.Select(2);
+  player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+  // Caught by its trap, not typed; its handler runs after the line input.
+  ASSERT_TRUE(player.term.SendAndWaitUntilRead("q"));
+  EXPECT_EQ(player.term.Row(17), "What would you like to buy?");
+  player.term.Send("8\r");
+  player.Await("game-over screen", [&] {
+    return player.term.Row(18) == "Hit <ENTER> to continue?" && player.TypingAt(18, 26);
+  });
+  EXPECT_EQ(player.term.Row(11), Spaces(35) + "Game Over");
+  EXPECT_EQ(player.term.Row(12), Spaces(9) + "Your Net Total =      10,000.00");
+  EXPECT_EQ(player.term.Row(13), Spaces(9) + "Money owed     =       5,000.00");
+  EXPECT_EQ(player.term.Row(14), Spaces(9) + "Money is bank  =           0.00");
+  EXPECT_EQ(player.term.Row(16), Spaces(26) + "      5,000.00");
+  player.term.Send(key::kEnter);
+  ExpectEnded(player.term, true, 0);
+  ExpectHandedBack(player.term, 19);
+}
+
 // In the buy screen's line input, with an answer half typed.
 void ReachBuyAnswer(Player& player) {
   player.StartGame();
@@ -665,6 +687,24 @@ TEST(GameExit, HangUpSignalInALineInputHandsTheTerminalBack) {
   ExpectEnded(player.term, false, SIGHUP);
   EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
   ExpectHandedBack(player.term, 18);
+}
+
+// ---- Keys that keep the map's handlers after a move -----------------------------------
+
+TEST(GameMove, CursorLeftAtTheMainMenuAfterAMoveWalksTheMarkerAlongTheWordAndArrivesAgain) {
+  Player player;
+  player.StartGame();
+  player.Move();
+  // The marker stands on column 11 of the word; one step left keeps it on the word.
+  player.term.Send(key::kLeft);
+  player.Await("second arrival", [&] { return player.ShowsArrival(); });
+  player.day = 2;
+  player.term.Send(key::kF12);
+  player.AwaitMainScreen(1);
+  EXPECT_EQ(player.OpenPriceList().money, 10000);
+  player.term.Send("q");
+  ExpectEnded(player.term, true, 0);
+  ExpectHandedBack(player.term, 17);
 }
 
 // ---- A terminal too small for the game -------------------------------------------------
