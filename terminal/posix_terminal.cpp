@@ -64,11 +64,16 @@ std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
 
 // ---- Keys ------------------------------------------------------------------------------
 
+// Reads the terminal at most once a millisecond while nothing arrives: the console
+// asks at every operation, and a key is still taken in within a millisecond.
 bool PosixTerminal::TakeEvent(console::KeyEvent& event) {
   Service();
   if (nextPending_ == pending_.size()) {
-    ReadInput();
-    if (decoder_.Holding()) ExpireEscape(MonotonicMs());
+    const std::int64_t now = MonotonicMs();
+    if (now != lastEmptyReadMs_) {
+      if (ReadInput() != ReadResult::kBytes) lastEmptyReadMs_ = now;
+      if (decoder_.Holding()) ExpireEscape(now);
+    }
   }
   if (nextPending_ == pending_.size()) return false;
   event = pending_[nextPending_++];

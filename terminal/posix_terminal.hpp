@@ -69,9 +69,10 @@ class PosixTerminal final : public Terminal {
   AnsiRenderer renderer_;
   std::vector<console::KeyEvent> pending_;  // decoded, not yet taken
   std::size_t nextPending_ = 0;
-  std::int64_t lastByteMs_ = 0;  // when the decoder was last fed
-  std::int64_t elapsedFed_ = 0;  // time since then already given to the decoder
-  console::TextScreen last_;     // the model as last presented, for full redraws
+  std::int64_t lastByteMs_ = 0;        // when the decoder was last fed
+  std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
+  std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
+  console::TextScreen last_;           // the model as last presented, for full redraws
   bool presented_ = false;
   int columns_ = kMinColumns;
   int rows_ = console::kRows;

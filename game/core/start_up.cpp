@@ -26,8 +26,8 @@ constexpr const char* kIntroduction[] = {
 };
 
 constexpr int kBannerPasses = 3000;
-// The terminal sees 40 frames, 50 ms apart, the cleared screen and the banner in
-// turn: one frame per 75 passes.
+// The terminal sees 40 frames, 50 ms apart, the banner and the cleared screen in
+// turn, the banner first: one frame per 75 passes.
 constexpr int kPassesPerFrame = 75;
 constexpr int kFrameMs = 50;
 
@@ -36,7 +36,7 @@ void PaceBanner(Game& g, std::int64_t startMs, bool bannerDrawn) {
   const int pass = static_cast<int>(g.s.loopControl);
   if ((pass - 1) % kPassesPerFrame != 0) return;
   const int frame = (pass - 1) / kPassesPerFrame;
-  if ((frame % 2 == 1) == bannerDrawn) g.con.PresentFrameAt(startMs + frame * kFrameMs);
+  if ((frame % 2 == 0) == bannerDrawn) g.con.PresentFrameAt(startMs + frame * kFrameMs);
 }
 
 void BannerAnimation(Game& g) {
