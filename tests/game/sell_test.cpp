@@ -17,7 +17,6 @@ using testing::ExpectRows;
 using testing::RowOf;
 
 constexpr const char* kItemPrompt = "What would you like to sell? ";
-constexpr const char* kQuantityPrompt = "How many would you like to sell?";
 constexpr const char* kTooMany = "You can't sell that many!!!";
 constexpr const char* kNoStock = "You don't have any of these to sell!!!!";
 constexpr const char* kHitEnter = "Hit <ENTER> to continue";

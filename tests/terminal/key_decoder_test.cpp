@@ -412,7 +412,8 @@ TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
   KeyDecoder decoder;
   for (int i = 0; i < 200000; ++i) {
     const auto pick = random() % 8;
-    const auto byte = static_cast<std::uint8_t>(pick < 3 ? "\x1b[O;1~A"[random() % 7] : random());
+    const auto byte = pick < 3 ? static_cast<std::uint8_t>("\x1b[O;1~A"[random() % 7])
+                               : static_cast<std::uint8_t>(random());
     decoder.Feed(byte);
     if (random() % 16 == 0) decoder.Elapse(static_cast<int>(random() % 60));
   }
