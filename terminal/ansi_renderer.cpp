@@ -100,6 +100,13 @@ bool LooksSame(Cell a, Cell b) {
   return a.attribute == b.attribute && glyph(a.code) == glyph(b.code);
 }
 
+bool RowLooksSame(const console::TextScreen& a, const console::TextScreen& b, int row) {
+  for (int column = 1; column <= console::kColumns; ++column) {
+    if (!LooksSame(a.At(row, column), b.At(row, column))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string AnsiRenderer::Frame(const console::TextScreen& screen) {
@@ -138,6 +145,7 @@ void AnsiRenderer::SetRows(int rows) {
 // them where that is cheaper than moving the cursor over them.
 void AnsiRenderer::DrawRow(const console::TextScreen& screen, int row, bool whole,
                            std::string& out) {
+  if (!whole && RowLooksSame(screen, shown_, row)) return;
   const int blankFrom = whole ? console::kColumns + 1 : BlankTail(screen, row);
   for (int column = 1; column <= console::kColumns; ++column) {
     if (column == blankFrom && EraseIsCheaper(screen, row, column)) {
@@ -191,6 +199,7 @@ bool AnsiRenderer::EraseIsCheaper(const console::TextScreen& screen, int row, in
   for (int c = column; c <= console::kColumns; ++c) {
     if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
   }
+  if (changed <= 3) return false;  // the erase alone is three bytes
   const int attribute = screen.At(row, column).attribute;
   const std::size_t erase = Move(row, column).size() + Sgr(attribute_, attribute).size() + 3;
   return changed > erase;
