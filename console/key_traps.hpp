@@ -67,7 +67,6 @@ class KeyTraps {
 
   const KeyTrap& Trap(int trap) const { return traps_[Index(trap)]; }
   int Depth() const { return depth_; }
-  bool AtDepthLimit() const { return depth_ >= kMaxDepth; }
   std::uint64_t HandlersRun() const { return handlersRun_; }
 
  private:

@@ -54,7 +54,4 @@ class GameFixture {
   std::string exhaustedScreen;
 };
 
-// Key helpers in the game's terms.
-inline console::KeyEvent KeypadPress(std::uint8_t scanCode) { return console::Press(scanCode); }
-
 }  // namespace lt::testing
