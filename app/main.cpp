@@ -6,11 +6,11 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/program_end.hpp"
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/posix_terminal.hpp"
+#include "pc/program_end.hpp"
+#include "terminal/posix/posix_terminal.hpp"
 
 namespace {
 
@@ -38,8 +38,8 @@ int main() {
       lt::core::ShowTitle(game);
       lt::core::DayLoop(game);
       console.Present();
-    } catch (const lt::console::ProgramEnd& end) {
-      if (end.reason == lt::console::EndReason::kInputEnded) status = 1;
+    } catch (const lt::pc::ProgramEnd& end) {
+      if (end.reason == lt::pc::EndReason::kInputEnded) status = 1;
     }
   }
   terminal.reset();  // hands the terminal back

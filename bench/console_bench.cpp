@@ -16,9 +16,9 @@ namespace {
 // is one flag test (the headless one hears of every step, so it is not used here).
 class QuietTerminal final : public terminal::Terminal {
  public:
-  bool TakeEvent(console::KeyEvent&) override { return false; }
+  bool TakeEvent(pc::KeyEvent&) override { return false; }
   void Wait(std::int64_t) override {}
-  void Present(const console::TextScreen&) override {}
+  void Present(const pc::TextScreen&) override {}
   std::int64_t MonotonicMs() override { return 0; }
   terminal::TimeOfDay LocalTime() override { return {}; }
   void Beep() override {}

@@ -22,10 +22,10 @@ namespace {
 class RenderingTerminal final : public terminal::Terminal {
  public:
   explicit RenderingTerminal(terminal::HeadlessTerminal& script) : script_(script) {}
-  bool TakeEvent(console::KeyEvent& event) override { return script_.TakeEvent(event); }
+  bool TakeEvent(pc::KeyEvent& event) override { return script_.TakeEvent(event); }
   void Wait(std::int64_t deadline) override { script_.Wait(deadline); }
   void Pause(std::int64_t until) override { script_.Pause(until); }
-  void Present(const console::TextScreen& screen) override {
+  void Present(const pc::TextScreen& screen) override {
     frames.push_back(renderer_.Frame(screen).size());
   }
   std::int64_t MonotonicMs() override { return script_.MonotonicMs(); }
@@ -58,15 +58,15 @@ void BM_GameFrameBytes(benchmark::State& state) {
     core::Game game(con, FullScreenTable());
     testing::PressShift(script);
     script.Probe([&] { menuFrame = term.frames.size(); });
-    script.Press(console::scan::kDown);
-    script.Press(console::scan::kDown);
+    script.Press(pc::scan::kDown);
+    script.Press(pc::scan::kDown);
     script.Probe([&] { moveFrame = term.frames.size(); });
-    script.Press(console::scan::kDown);
-    script.Press(console::scan::kDown);
-    script.Press(console::scan::kSpace);
+    script.Press(pc::scan::kDown);
+    script.Press(pc::scan::kDown);
+    script.Press(pc::scan::kSpace);
     script.Type("\r");
     script.Probe([&] { mapFrame = term.frames.size(); });
-    script.Press(console::scan::kLeft);
+    script.Press(pc::scan::kLeft);
     script.Probe([] {});
     try {
       core::StartUp(game);

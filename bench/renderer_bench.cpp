@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.hpp"
+#include "pc/text_screen.hpp"
 #include "terminal/ansi_renderer.hpp"
 
 namespace {
 
-using lt::console::TextScreen;
+using lt::pc::TextScreen;
 using lt::terminal::AnsiRenderer;
 
 void Print(TextScreen& s, int row, int column, std::string_view text, int fg, int bg) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/number_format.hpp"
-#include "console/program_end.hpp"
 #include "console/single.hpp"
 #include "console/text_value.hpp"
+#include "pc/program_end.hpp"
 
 namespace lt::console {
 namespace {
@@ -30,8 +30,10 @@ std::int64_t TimedWaitTicks(int seconds) {
   return 18LL * seconds + (seconds + 2) / 5;
 }
 
-int ClampRow(int row) { return row < 1 ? 1 : (row > kRows ? kRows : row); }
-int ClampColumn(int column) { return column < 1 ? 1 : (column > kColumns ? kColumns : column); }
+int ClampRow(int row) { return row < 1 ? 1 : (row > pc::kRows ? pc::kRows : row); }
+int ClampColumn(int column) {
+  return column < 1 ? 1 : (column > pc::kColumns ? pc::kColumns : column);
+}
 
 }  // namespace
 
@@ -48,12 +50,12 @@ void Console::BeginOperation() {
 }
 
 void Console::TakeEvents() {
-  KeyEvent event;
+  pc::KeyEvent event;
   while (terminal_.TakeEvent(event)) Classify(event);
 }
 
 // Each event, in arrival order, against the trap states of this moment.
-void Console::Classify(const KeyEvent& event) {
+void Console::Classify(const pc::KeyEvent& event) {
   if (event.press) ++presses_;
   const int caught = traps_.Capture(event, status_);
   if (caught == KeyTraps::kRefused) {
@@ -64,16 +66,16 @@ void Console::Classify(const KeyEvent& event) {
     UpdateAttention();
     return;
   }
-  const bool ctrl = (status_ & status::kCtrl) != 0;
-  if (event.press && event.scan == scan::kScrollLock && ctrl) Break();  // Ctrl+Break
-  status_ = ApplyToStatus(status_, event);
-  const auto typed = Translate(event, status_);
+  const bool ctrl = (status_ & pc::status::kCtrl) != 0;
+  if (event.press && event.scan == pc::scan::kScrollLock && ctrl) Break();  // Ctrl+Break
+  status_ = pc::ApplyToStatus(status_, event);
+  const auto typed = pc::Translate(event, status_);
   if (!typed) return;
   if (typed->character == 3 && ctrl) Break();  // Ctrl+C
   Enqueue(*typed);
 }
 
-void Console::Enqueue(TypedKey key) {
+void Console::Enqueue(pc::TypedKey key) {
   if (typeAhead_.size() >= kTypeAheadLimit) {
     terminal_.Beep();  // the queue is full: the key is refused
     return;
@@ -87,7 +89,7 @@ void Console::Break() {
     screen_.PutCharacter(static_cast<std::uint8_t>(c));
   screen_.ShowCursor(false);
   terminal_.Present(screen_);
-  throw ProgramEnd{EndReason::kBreak, "*Break*"};
+  throw pc::ProgramEnd{pc::EndReason::kBreak, "*Break*"};
 }
 
 // A pending trap that can run starts its handler here, as a subroutine.
@@ -172,11 +174,11 @@ void Console::TimedWait(int seconds) {
   }
 }
 
-TypedKey Console::NextTypedKey() {
+pc::TypedKey Console::NextTypedKey() {
   for (;;) {
     TakeEvents();
     if (!typeAhead_.empty()) {
-      const TypedKey key = typeAhead_.front();
+      const pc::TypedKey key = typeAhead_.front();
       typeAhead_.pop_front();
       return key;
     }
@@ -199,7 +201,7 @@ float Console::ClockSeconds() {
 
 void Console::EndProgram() {
   terminal_.Present(screen_);
-  throw ProgramEnd{EndReason::kGameOver, ""};
+  throw pc::ProgramEnd{pc::EndReason::kGameOver, ""};
 }
 
 // ---- Screen output --------------------------------------------------------------------
@@ -266,7 +268,7 @@ void Console::PrintItem(const Item& item) {
 // A text or free-format item that does not fit the rest of the line starts a new one.
 void Console::PrintFitted(std::string_view text) {
   const auto length = static_cast<int>(text.size());
-  const int left = kColumns - screen_.CursorColumn() + 1;
+  const int left = pc::kColumns - screen_.CursorColumn() + 1;
   if (length > 0 && length > left && screen_.CursorColumn() != 1) screen_.EndLine();
   PrintRaw(text);
 }
@@ -276,7 +278,7 @@ void Console::PrintRaw(std::string_view text) {
 }
 
 void Console::TabTo(int column) {
-  const int target = column >= 1 ? ((column - 1) % kColumns) + 1 : 1;
+  const int target = column >= 1 ? ((column - 1) % pc::kColumns) + 1 : 1;
   if (screen_.CursorColumn() > target) {
     screen_.EndLine();
     for (int i = 1; i < target; ++i) screen_.PutCharacter(' ');
@@ -349,8 +351,8 @@ void Console::ReadLineInto(std::string_view prompt, bool questionMark,
 void Console::ToggleFunctionKeyLine() {
   functionKeyLine_ = !functionKeyLine_;
   // Ten slots of eight columns: the key's number, then its (empty) label.
-  for (int c = 1; c <= kColumns; ++c) {
-    Cell cell{' ', 0x07};
+  for (int c = 1; c <= pc::kColumns; ++c) {
+    pc::Cell cell{' ', 0x07};
     if (functionKeyLine_) {
       const int slot = (c - 1) / 8 + 1;
       const int within = (c - 1) % 8;
@@ -362,7 +364,7 @@ void Console::ToggleFunctionKeyLine() {
         cell.attribute = 0x70;  // the label field, black on light grey
       }
     }
-    screen_.Put(kRows, c, cell);
+    screen_.Put(pc::kRows, c, cell);
   }
 }
 

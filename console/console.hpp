@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_event.hpp"
 #include "console/key_traps.hpp"
 #include "console/random.hpp"
-#include "console/text_screen.hpp"
 #include "console/text_value.hpp"
+#include "pc/key_event.hpp"
+#include "pc/text_screen.hpp"
 #include "terminal/terminal.hpp"
 
 namespace lt::console {
@@ -162,8 +162,8 @@ class Console {
   [[noreturn]] void EndProgram();
 
   // ---- For the program's end and for tests.
-  const TextScreen& Screen() const { return screen_; }
-  TextScreen& MutableScreen() { return screen_; }
+  const pc::TextScreen& Screen() const { return screen_; }
+  pc::TextScreen& MutableScreen() { return screen_; }
   RandomGenerator& Random() { return random_; }
   KeyTraps& Traps() { return traps_; }
   std::size_t TypeAheadSize() const { return typeAhead_.size(); }
@@ -178,10 +178,10 @@ class Console {
   void BeginOperation();  // takes in arrived events, then the step point
   void PollTrapsSlow();
   void TakeEvents();
-  void Classify(const KeyEvent& event);
+  void Classify(const pc::KeyEvent& event);
   [[noreturn]] void Break();
-  void Enqueue(TypedKey key);
-  TypedKey NextTypedKey();  // waits until the queue holds a key
+  void Enqueue(pc::TypedKey key);
+  pc::TypedKey NextTypedKey();  // waits until the queue holds a key
   void PrintItem(const Item& item);
   void PrintFitted(std::string_view text);
   void PrintRaw(std::string_view text);
@@ -193,10 +193,10 @@ class Console {
   void UpdateAttention() { attention_ = wantsSteps_ || traps_.AnyPending(); }
 
   terminal::Terminal& terminal_;
-  TextScreen screen_;
+  pc::TextScreen screen_;
   RandomGenerator random_;
   KeyTraps traps_;
-  std::deque<TypedKey> typeAhead_;
+  std::deque<pc::TypedKey> typeAhead_;
   std::uint8_t status_ = 0;
   std::uint64_t presses_ = 0;  // every press counts: it ends a timed wait
   std::uint64_t steps_ = 0;

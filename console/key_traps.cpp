@@ -4,16 +4,28 @@
 namespace lt::console {
 namespace {
 
-constexpr std::uint8_t kBuiltInScans[14] = {
-    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, scan::kUp, scan::kLeft, scan::kRight, scan::kDown};
+constexpr std::uint8_t kBuiltInScans[14] = {59,
+                                            60,
+                                            61,
+                                            62,
+                                            63,
+                                            64,
+                                            65,
+                                            66,
+                                            67,
+                                            68,
+                                            pc::scan::kUp,
+                                            pc::scan::kLeft,
+                                            pc::scan::kRight,
+                                            pc::scan::kDown};
 
 // The flag byte of a press: the shift and lock states that take part, and the
 // extended-key mark.
-std::uint8_t PressFlags(const KeyEvent& event, std::uint8_t st) {
+std::uint8_t PressFlags(const pc::KeyEvent& event, std::uint8_t st) {
   std::uint8_t flags = 0;
-  if ((st & status::kShift) != 0) flags |= status::kShift;
+  if ((st & pc::status::kShift) != 0) flags |= pc::status::kShift;
   flags |= static_cast<std::uint8_t>(
-      st & (status::kCtrl | status::kAlt | status::kNumLock | status::kCapsLock));
+      st & (pc::status::kCtrl | pc::status::kAlt | pc::status::kNumLock | pc::status::kCapsLock));
   if (event.extended) flags |= 128;
   return flags;
 }
@@ -36,7 +48,8 @@ void KeyTraps::SetPending(KeyTrap& trap, bool pending) {
 
 void KeyTraps::Define(int trap, std::uint8_t flags, std::uint8_t scanCode) {
   KeyTrap& t = traps_[Index(trap)];
-  if ((flags & status::kShift) != 0) flags |= status::kShift;  // either Shift stands for both
+  if ((flags & pc::status::kShift) != 0)
+    flags |= pc::status::kShift;  // either Shift stands for both
   t.defined = true;
   t.flags = flags;
   t.scan = scanCode;
@@ -52,7 +65,7 @@ void KeyTraps::Disarm(int trap) {
 
 void KeyTraps::Bind(int trap, TrapHandler handler) { traps_[Index(trap)].handler = handler; }
 
-int KeyTraps::Capture(const KeyEvent& event, std::uint8_t statusByte) {
+int KeyTraps::Capture(const pc::KeyEvent& event, std::uint8_t statusByte) {
   if (!event.press || event.scan == 0) return 0;
   int caught = 0;
   if (!event.extended) {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/key_event.hpp"
+#include "pc/key_event.hpp"
 
 namespace lt::console {
 
@@ -55,7 +55,7 @@ class KeyTraps {
   // The capture side: the trap that catches this press under the status byte
   // (0 when none does). A caught press is marked pending; at the depth limit it is
   // thrown away and kRefused returned.
-  int Capture(const KeyEvent& event, std::uint8_t statusByte);
+  int Capture(const pc::KeyEvent& event, std::uint8_t statusByte);
 
   bool AnyPending() const { return pendingCount_ > 0; }
   // The lowest trap that is on, pending and bound, with room to nest; 0 when none.

@@ -42,9 +42,9 @@ class Console::LineEditor {
   // The screen cell of position i of the line; scrolls when it lies below row 24.
   Place PlaceOf(std::size_t i) {
     const long linear = static_cast<long>(startColumn_ - 1) + static_cast<long>(i);
-    Place place{startRow_ + static_cast<int>(linear / kColumns),
-                static_cast<int>(linear % kColumns) + 1};
-    while (place.row > kScrollRows) {
+    Place place{startRow_ + static_cast<int>(linear / pc::kColumns),
+                static_cast<int>(linear % pc::kColumns) + 1};
+    while (place.row > pc::kScrollRows) {
       screen_.ScrollUp();
       --startRow_;
       --place.row;
@@ -54,9 +54,9 @@ class Console::LineEditor {
 
   void PlaceCursor() {
     const long linear = static_cast<long>(startColumn_ - 1) + static_cast<long>(cursor_);
-    if (cursor_ == line_.size() && cursor_ > 0 && linear % kColumns == 0) {
+    if (cursor_ == line_.size() && cursor_ > 0 && linear % pc::kColumns == 0) {
       const Place last = PlaceOf(cursor_ - 1);  // a full row: the cursor waits in column 81
-      screen_.Locate(last.row, kColumns + 1);
+      screen_.Locate(last.row, pc::kColumns + 1);
       return;
     }
     const Place place = PlaceOf(cursor_);
@@ -70,7 +70,8 @@ class Console::LineEditor {
     for (std::size_t i = from; i < end; ++i) {
       const char c = i < line_.size() ? line_[i] : ' ';
       const Place place = PlaceOf(i);
-      screen_.Put(place.row, place.column, Cell{static_cast<std::uint8_t>(c), screen_.Attribute()});
+      screen_.Put(place.row, place.column,
+                  pc::Cell{static_cast<std::uint8_t>(c), screen_.Attribute()});
     }
   }
 
@@ -209,36 +210,36 @@ class Console::LineEditor {
   // Keys without a character: the cursor and editing keys, function keys, Alt combinations.
   void HandleKeyCode(std::uint8_t code) {
     switch (code) {
-      case scan::kLeft:
+      case pc::scan::kLeft:
         HandleCharacter(29);
         return;
-      case scan::kRight:
+      case pc::scan::kRight:
         HandleCharacter(28);
         return;
-      case scan::kHome:
+      case pc::scan::kHome:
         HandleCharacter(11);
         return;
-      case scan::kEnd:
+      case pc::scan::kEnd:
         HandleCharacter(14);
         return;
-      case keycode::kCtrlLeft:
+      case pc::keycode::kCtrlLeft:
         HandleCharacter(2);
         return;
-      case keycode::kCtrlRight:
+      case pc::keycode::kCtrlRight:
         HandleCharacter(6);
         return;
-      case keycode::kCtrlEnd:
+      case pc::keycode::kCtrlEnd:
         HandleCharacter(5);
         return;
-      case scan::kInsert:
+      case pc::scan::kInsert:
         insert_ = !insert_;
         return;
-      case scan::kDelete:
+      case pc::scan::kDelete:
         if (cursor_ < line_.size()) Erase(cursor_, 1);
         return;
-      case scan::kUp:
-      case scan::kDown:
-      case keycode::kCtrlHome:
+      case pc::scan::kUp:
+      case pc::scan::kDown:
+      case pc::keycode::kCtrlHome:
         con_.terminal_.Beep();
         return;
       default:
@@ -247,7 +248,7 @@ class Console::LineEditor {
     if (IsLetterKey(code)) con_.terminal_.Beep();  // Alt with a letter
   }
 
-  bool Handle(TypedKey key) {
+  bool Handle(pc::TypedKey key) {
     // 224 leads the keys of the cursor block; typed as a character (code 0) it is one.
     const bool cursorBlock = key.character == 224 && key.code != 0;
     if (key.character != 0 && !cursorBlock) return HandleCharacter(key.character);
@@ -256,7 +257,7 @@ class Console::LineEditor {
   }
 
   Console& con_;
-  TextScreen& screen_;
+  pc::TextScreen& screen_;
   int startRow_;
   int startColumn_;
   std::string line_;

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/key_event.hpp"
+#include "pc/key_event.hpp"
 #include "terminal/key_decoder.hpp"
 
 namespace {
 
-using lt::console::KeyEvent;
+using lt::pc::KeyEvent;
 using lt::terminal::KeyDecoder;
 using Events = std::vector<KeyEvent>;
 
@@ -38,7 +38,7 @@ void Check(bool ok, const char* what) {
 }
 
 bool IsHeldKey(std::uint8_t scan) {
-  namespace scan_code = lt::console::scan;
+  namespace scan_code = lt::pc::scan;
   return scan == scan_code::kLeftShift || scan == scan_code::kCtrl || scan == scan_code::kAlt;
 }
 
@@ -55,8 +55,8 @@ void CheckWellFormed(const Events& events) {
       continue;
     }
     Check(e.character == 0, "a character code on a key");
-    Check(e.scan <= lt::console::scan::kF12, "an unknown scan code");
-    Check(!lt::console::IsStateKey(e.scan) || IsHeldKey(e.scan), "a lock key");
+    Check(e.scan <= lt::pc::scan::kF12, "an unknown scan code");
+    Check(!lt::pc::IsStateKey(e.scan) || IsHeldKey(e.scan), "a lock key");
     if (IsHeldKey(e.scan)) {
       if (e.press) {
         held.push_back(e.scan);
@@ -66,7 +66,7 @@ void CheckWellFormed(const Events& events) {
       }
       continue;
     }
-    Check(e.press && i + 1 < events.size() && events[i + 1] == lt::console::Release(e.scan),
+    Check(e.press && i + 1 < events.size() && events[i + 1] == lt::pc::Release(e.scan),
           "a key not pressed and released at once");
     ++i;
   }
@@ -116,7 +116,7 @@ class Run {
       Check(events.empty() || events == resolution, "events for a sequence still held");
     }
     if (!wasHolding && byte >= 0x20 && byte < 0x7F) {
-      Check(events == lt::console::EventsForCharacter(static_cast<char>(byte)),
+      Check(events == lt::pc::EventsForCharacter(static_cast<char>(byte)),
             "a plain character decoded as something else");
     }
     Restart();

@@ -15,19 +15,19 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/key_event.hpp"
-#include "console/program_end.hpp"
-#include "console/text_screen.hpp"
 #include "console/text_value.hpp"
+#include "pc/key_event.hpp"
+#include "pc/program_end.hpp"
+#include "pc/text_screen.hpp"
 #include "terminal/headless_terminal.hpp"
 #include "terminal/key_decoder.hpp"
 
 namespace {
 
 namespace console = lt::console;
-namespace scan = lt::console::scan;
-using console::KeyEvent;
-using console::TypedKey;
+namespace scan = lt::pc::scan;
+using pc::KeyEvent;
+using pc::TypedKey;
 
 constexpr std::size_t kMaxLine = 255;
 
@@ -94,7 +94,7 @@ class EditorModel {
   // exactly, the cursor stays in column 81 of that row.
   std::size_t CursorCell(int startColumn, bool& column81) const {
     const std::size_t linear = static_cast<std::size_t>(startColumn - 1) + cursor_;
-    column81 = cursor_ == line_.size() && cursor_ > 0 && linear % console::kColumns == 0;
+    column81 = cursor_ == line_.size() && cursor_ > 0 && linear % pc::kColumns == 0;
     return column81 ? cursor_ - 1 : cursor_;
   }
   // The farthest line position ever shown: the screen scrolls to keep it on row 24.
@@ -173,11 +173,11 @@ class EditorModel {
         return Character(11);
       case scan::kEnd:
         return Character(14);
-      case console::keycode::kCtrlLeft:
+      case pc::keycode::kCtrlLeft:
         return Character(2);
-      case console::keycode::kCtrlRight:
+      case pc::keycode::kCtrlRight:
         return Character(6);
-      case console::keycode::kCtrlEnd:
+      case pc::keycode::kCtrlEnd:
         return Character(5);
       case scan::kInsert:
         return Character(18);
@@ -186,7 +186,7 @@ class EditorModel {
         return Outcome::kNone;
       case scan::kUp:
       case scan::kDown:
-      case console::keycode::kCtrlHome:
+      case pc::keycode::kCtrlHome:
         ++beeps_;
         return Outcome::kNone;
       default:
@@ -267,10 +267,10 @@ class KeyboardModel {
   enum class Outcome { kNone, kTyped, kBreak };
 
   Outcome Event(const KeyEvent& event, TypedKey& typed) {
-    const bool ctrl = (status_ & console::status::kCtrl) != 0;
+    const bool ctrl = (status_ & pc::status::kCtrl) != 0;
     if (event.press && event.scan == scan::kScrollLock && ctrl) return Outcome::kBreak;
-    status_ = console::ApplyToStatus(status_, event);
-    const auto key = console::Translate(event, status_);
+    status_ = pc::ApplyToStatus(status_, event);
+    const auto key = pc::Translate(event, status_);
     if (!key) return Outcome::kNone;
     if (key->character == 3 && ctrl) return Outcome::kBreak;
     typed = *key;
@@ -299,10 +299,10 @@ class Referee {
     if (next > 0) {
       Check(Apply(events_[next - 1]) == Step::kGoesOn, "the line input went on");
     }
-    const console::TextScreen& screen = con_.Screen();
+    const pc::TextScreen& screen = con_.Screen();
     if (starting_) {
       start_ = Place{screen.CursorRow(), screen.CursorColumn()};
-      Check(start_.column >= 1 && start_.column <= console::kColumns, "the line starts off a row");
+      Check(start_.column >= 1 && start_.column <= pc::kColumns, "the line starts off a row");
       starting_ = false;
     }
     CompareScreen(screen);
@@ -347,26 +347,24 @@ class Referee {
   // Where line position i stands now, after the scrolls the line has caused.
   Place PlaceOf(std::size_t i) const {
     const auto cells = [&](std::size_t at) {
-      return static_cast<int>((static_cast<std::size_t>(start_.column - 1) + at) /
-                              console::kColumns);
+      return static_cast<int>((static_cast<std::size_t>(start_.column - 1) + at) / pc::kColumns);
     };
     const int lowest = start_.row + cells(editor_.Farthest());
-    const int scrolled = lowest > console::kScrollRows ? lowest - console::kScrollRows : 0;
+    const int scrolled = lowest > pc::kScrollRows ? lowest - pc::kScrollRows : 0;
     const std::size_t linear = static_cast<std::size_t>(start_.column - 1) + i;
-    return Place{start_.row + cells(i) - scrolled,
-                 static_cast<int>(linear % console::kColumns) + 1};
+    return Place{start_.row + cells(i) - scrolled, static_cast<int>(linear % pc::kColumns) + 1};
   }
 
-  void CompareScreen(const console::TextScreen& screen) const {
+  void CompareScreen(const pc::TextScreen& screen) const {
     Check(screen.CursorVisible(), "the cursor is hidden while a line is typed");
-    Check(screen.CursorRow() >= 1 && screen.CursorRow() <= console::kRows &&
-              screen.CursorColumn() >= 1 && screen.CursorColumn() <= console::kColumns + 1,
+    Check(screen.CursorRow() >= 1 && screen.CursorRow() <= pc::kRows &&
+              screen.CursorColumn() >= 1 && screen.CursorColumn() <= pc::kColumns + 1,
           "the cursor is off the screen");
     bool column81 = false;
     const std::size_t cell = editor_.CursorCell(start_.column, column81);
     const Place expected = PlaceOf(cell);
     Check(screen.CursorRow() == expected.row, "the cursor is on the wrong row");
-    Check(screen.CursorColumn() == (column81 ? console::kColumns + 1 : expected.column),
+    Check(screen.CursorColumn() == (column81 ? pc::kColumns + 1 : expected.column),
           "the cursor is in the wrong column");
     const std::string& line = editor_.Line();
     for (std::size_t i = 0; i < editor_.Longest(); ++i) {
@@ -419,11 +417,11 @@ std::vector<KeyEvent> KeysOf(const std::uint8_t* data, std::size_t size) {
   decoder.Elapse(lt::terminal::KeyDecoder::kEscapeTimeoutMs);
   take();
   for (const std::uint8_t s : {scan::kLeftShift, scan::kRightShift, scan::kCtrl, scan::kAlt}) {
-    events.push_back(console::Release(s));
+    events.push_back(pc::Release(s));
   }
   for (const std::uint8_t s : {scan::kEnter, scan::kEsc, scan::kEnter}) {
-    events.push_back(console::Press(s));
-    events.push_back(console::Release(s));
+    events.push_back(pc::Press(s));
+    events.push_back(pc::Release(s));
   }
   return events;
 }
@@ -451,8 +449,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const auto target = static_cast<Target>(data[0] % 3);
   const Prompt& prompt = kPrompts[(data[0] / 3) % std::size(kPrompts)];
-  const int row = 1 + data[1] % console::kScrollRows;
-  const int column = 1 + data[2] % console::kColumns;
+  const int row = 1 + data[1] % pc::kScrollRows;
+  const int column = 1 + data[2] % pc::kColumns;
   const std::vector<KeyEvent> events = KeysOf(data + 3, size - 3);
 
   lt::terminal::HeadlessTerminal term;
@@ -478,8 +476,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         con.WaitForEnter(prompt.text, prompt.questionMark);
         break;
     }
-  } catch (const console::ProgramEnd& end) {
-    Check(end.reason == console::EndReason::kBreak, "the program ended for another reason");
+  } catch (const pc::ProgramEnd& end) {
+    Check(end.reason == pc::EndReason::kBreak, "the program ended for another reason");
     Check(referee.Last() == Referee::Step::kBreak, "an unexpected *Break*");
     return 0;
   } catch (const lt::terminal::ScriptExhausted&) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.hpp"
+#include "pc/text_screen.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/ansi_renderer.hpp"
 
 namespace {
 
 namespace console = lt::console;
-using console::Cell;
 using lt::testing::VtermScreen;
+using pc::Cell;
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, light grey) to the
 // ANSI palette's.
@@ -71,13 +71,13 @@ void CheckBytes(std::string_view out) {
 
 // The emulator shows the first `rows` rows of the model: glyphs, colours, blink, and the
 // cursor where the model has it (column 81 shown in column 80).
-void CheckShown(const VtermScreen& vt, const console::TextScreen& model, int rows) {
+void CheckShown(const VtermScreen& vt, const pc::TextScreen& model, int rows) {
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= console::kColumns; ++c) {
+    for (int c = 1; c <= pc::kColumns; ++c) {
       const VtermScreen::Look look = vt.At(r, c);
       const Cell cell = model.At(r, c);
       const char32_t glyph = look.character == 0 ? U' ' : look.character;
-      if (glyph != console::Cp437ToUnicode(cell.code)) Fail("another character shown", r, c);
+      if (glyph != pc::Cp437ToUnicode(cell.code)) Fail("another character shown", r, c);
       const int fg = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
       if (look.foreground != fg) Fail("another foreground shown", r, c);
       if (look.background != kAnsiOf[cell.Background()]) Fail("another background shown", r, c);
@@ -88,8 +88,7 @@ void CheckShown(const VtermScreen& vt, const console::TextScreen& model, int row
   if (vt.CursorVisible() != model.CursorVisible()) Fail("cursor visibility differs");
   if (model.CursorVisible()) {
     const int row = model.CursorRow() < rows ? model.CursorRow() : rows;
-    const int column =
-        model.CursorColumn() < console::kColumns ? model.CursorColumn() : console::kColumns;
+    const int column = model.CursorColumn() < pc::kColumns ? model.CursorColumn() : pc::kColumns;
     if (vt.CursorRow() != row || vt.CursorColumn() != column) {
       Fail("the cursor stands elsewhere", vt.CursorRow(), vt.CursorColumn());
     }
@@ -112,7 +111,7 @@ class Reader {
 
 class Session {
  public:
-  explicit Session(int rows) : rows_(rows), renderer_(rows), vt_(rows, console::kColumns) {}
+  explicit Session(int rows) : rows_(rows), renderer_(rows), vt_(rows, pc::kColumns) {}
 
   // Frames one input may ask for before its last; each is checked cell by cell.
   static constexpr int kMaxFrames = 12;
@@ -132,8 +131,8 @@ class Session {
     switch (op % 12) {
       case 0:
       case 1: {
-        const int row = 1 + in.Next() % console::kRows;
-        const int column = 1 + in.Next() % console::kColumns;
+        const int row = 1 + in.Next() % pc::kRows;
+        const int column = 1 + in.Next() % pc::kColumns;
         const std::uint8_t code = in.Next();
         screen_.Put(row, column, Cell{code, in.Next()});
         break;
@@ -149,8 +148,8 @@ class Session {
         screen_.Clear();
         break;
       case 6: {
-        const int row = 1 + in.Next() % console::kRows;
-        screen_.Locate(row, 1 + in.Next() % console::kColumns);
+        const int row = 1 + in.Next() % pc::kRows;
+        screen_.Locate(row, 1 + in.Next() % pc::kColumns);
         break;
       }
       case 7: {
@@ -175,7 +174,7 @@ class Session {
 
  private:
   int rows_;
-  console::TextScreen screen_;
+  pc::TextScreen screen_;
   lt::terminal::AnsiRenderer renderer_;
   VtermScreen vt_;
   int frames_ = 0;
@@ -187,7 +186,7 @@ class Session {
 // by one byte with its arguments in the bytes after it. A frame follows the last change.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
-  Session session((in.Next() & 1) != 0 ? console::kRows : console::kRows - 1);
+  Session session((in.Next() & 1) != 0 ? pc::kRows : pc::kRows - 1);
   while (in.More()) session.Change(in);
   session.Frame();
   return 0;

@@ -11,7 +11,7 @@
 namespace lt::terminal {
 namespace {
 
-using console::Cell;
+using pc::Cell;
 
 constexpr int kUnknownAttribute = -1;  // anything may be selected on the terminal
 constexpr int kAfterReset = -2;        // SGR 0: default colours, no blink
@@ -95,13 +95,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 // Code 0 shows as a space, so the two look the same.
-bool LooksSame(Cell a, Cell b) {
+bool LooksSame(pc::Cell a, pc::Cell b) {
   const auto glyph = [](std::uint8_t code) { return code == 0 ? std::uint8_t{' '} : code; };
   return a.attribute == b.attribute && glyph(a.code) == glyph(b.code);
 }
 
-bool RowLooksSame(const console::TextScreen& a, const console::TextScreen& b, int row) {
-  for (int column = 1; column <= console::kColumns; ++column) {
+bool RowLooksSame(const pc::TextScreen& a, const pc::TextScreen& b, int row) {
+  for (int column = 1; column <= pc::kColumns; ++column) {
     if (!LooksSame(a.At(row, column), b.At(row, column))) return false;
   }
   return true;
@@ -109,7 +109,7 @@ bool RowLooksSame(const console::TextScreen& a, const console::TextScreen& b, in
 
 }  // namespace
 
-std::string AnsiRenderer::Frame(const console::TextScreen& screen) {
+std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
   std::string out;
   const bool whole = !valid_;
   if (whole) {
@@ -123,7 +123,7 @@ std::string AnsiRenderer::Frame(const console::TextScreen& screen) {
   for (int row = 1; row <= rows_; ++row) DrawRow(screen, row, whole, out);
   if (visible) {
     MoveTo(out, std::clamp(screen.CursorRow(), 1, rows_),
-           std::clamp(screen.CursorColumn(), 1, console::kColumns));
+           std::clamp(screen.CursorColumn(), 1, pc::kColumns));
     if (whole || !shownCursor_) out += "\x1b[?25h";
   }
   valid_ = true;
@@ -135,7 +135,7 @@ std::string AnsiRenderer::Frame(const console::TextScreen& screen) {
 void AnsiRenderer::Invalidate() { valid_ = false; }
 
 void AnsiRenderer::SetRows(int rows) {
-  rows = std::clamp(rows, 1, console::kRows);
+  rows = std::clamp(rows, 1, pc::kRows);
   if (rows == rows_) return;
   rows_ = rows;
   valid_ = false;
@@ -143,16 +143,15 @@ void AnsiRenderer::SetRows(int rows) {
 
 // Writes the changed cells of one row, rewriting short unchanged gaps between
 // them where that is cheaper than moving the cursor over them.
-void AnsiRenderer::DrawRow(const console::TextScreen& screen, int row, bool whole,
-                           std::string& out) {
+void AnsiRenderer::DrawRow(const pc::TextScreen& screen, int row, bool whole, std::string& out) {
   if (!whole && RowLooksSame(screen, shown_, row)) return;
-  const int blankFrom = whole ? console::kColumns + 1 : BlankTail(screen, row);
-  for (int column = 1; column <= console::kColumns; ++column) {
+  const int blankFrom = whole ? pc::kColumns + 1 : BlankTail(screen, row);
+  for (int column = 1; column <= pc::kColumns; ++column) {
     if (column == blankFrom && EraseIsCheaper(screen, row, column)) {
       EraseToEnd(screen, row, column, out);
       return;
     }
-    const Cell cell = screen.At(row, column);
+    const pc::Cell cell = screen.At(row, column);
     if (!whole && LooksSame(cell, shown_.At(row, column))) continue;
     if (shownRow_ == row && shownColumn_ < column && GapIsCheaper(screen, row, column)) {
       for (int c = shownColumn_; c < column; ++c) Write(out, row, c, screen.At(row, c));
@@ -165,26 +164,26 @@ void AnsiRenderer::DrawRow(const console::TextScreen& screen, int row, bool whol
 
 // Whether writing the unchanged cells from the cursor up to `column` costs no more
 // than jumping there.
-bool AnsiRenderer::GapIsCheaper(const console::TextScreen& screen, int row, int column) const {
+bool AnsiRenderer::GapIsCheaper(const pc::TextScreen& screen, int row, int column) const {
   const int target = screen.At(row, column).attribute;
   const std::size_t jump = Move(row, column).size() + Sgr(attribute_, target).size();
   if (static_cast<std::size_t>(column - shownColumn_) > jump) return false;
   std::size_t cost = 0;
   int attribute = attribute_;
   for (int c = shownColumn_; c < column && cost <= jump; ++c) {
-    const Cell cell = screen.At(row, c);
-    cost += Sgr(attribute, cell.attribute).size() + Utf8Length(console::Cp437ToUnicode(cell.code));
+    const pc::Cell cell = screen.At(row, c);
+    cost += Sgr(attribute, cell.attribute).size() + Utf8Length(pc::Cp437ToUnicode(cell.code));
     attribute = cell.attribute;
   }
   return cost + Sgr(attribute, target).size() <= jump;
 }
 
 // The first column of the row's trailing run of blanks in one attribute (81: none).
-int AnsiRenderer::BlankTail(const console::TextScreen& screen, int row) const {
-  const auto blank = [](Cell c) { return c.code == ' ' || c.code == 0; };
-  const Cell last = screen.At(row, console::kColumns);
-  if (!blank(last)) return console::kColumns + 1;
-  int column = console::kColumns;
+int AnsiRenderer::BlankTail(const pc::TextScreen& screen, int row) const {
+  const auto blank = [](pc::Cell c) { return c.code == ' ' || c.code == 0; };
+  const pc::Cell last = screen.At(row, pc::kColumns);
+  if (!blank(last)) return pc::kColumns + 1;
+  int column = pc::kColumns;
   while (column > 1 && blank(screen.At(row, column - 1)) &&
          screen.At(row, column - 1).attribute == last.attribute) {
     --column;
@@ -194,9 +193,9 @@ int AnsiRenderer::BlankTail(const console::TextScreen& screen, int row) const {
 
 // Whether erasing the rest of the row (CSI K, in the blanks' colours) costs less than
 // writing the cells of it that changed.
-bool AnsiRenderer::EraseIsCheaper(const console::TextScreen& screen, int row, int column) const {
+bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int column) const {
   std::size_t changed = 0;
-  for (int c = column; c <= console::kColumns; ++c) {
+  for (int c = column; c <= pc::kColumns; ++c) {
     if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
   }
   if (changed <= 3) return false;  // the erase alone is three bytes
@@ -205,20 +204,19 @@ bool AnsiRenderer::EraseIsCheaper(const console::TextScreen& screen, int row, in
   return changed > erase;
 }
 
-void AnsiRenderer::EraseToEnd(const console::TextScreen& screen, int row, int column,
-                              std::string& out) {
+void AnsiRenderer::EraseToEnd(const pc::TextScreen& screen, int row, int column, std::string& out) {
   MoveTo(out, row, column);
   const int attribute = screen.At(row, column).attribute;
   out += Sgr(attribute_, attribute);
   attribute_ = attribute;
   out += "\x1b[K";
-  for (int c = column; c <= console::kColumns; ++c) shown_.Put(row, c, screen.At(row, c));
+  for (int c = column; c <= pc::kColumns; ++c) shown_.Put(row, c, screen.At(row, c));
 }
 
-void AnsiRenderer::Write(std::string& out, int row, int column, Cell cell) {
+void AnsiRenderer::Write(std::string& out, int row, int column, pc::Cell cell) {
   out += Sgr(attribute_, cell.attribute);
   attribute_ = cell.attribute;
-  AppendUtf8(out, console::Cp437ToUnicode(cell.code));
+  AppendUtf8(out, pc::Cp437ToUnicode(cell.code));
   shown_.Put(row, column, cell);
   shownColumn_ = column + 1;
 }
@@ -238,7 +236,7 @@ std::string AnsiRenderer::Move(int row, int column) const {
   const auto consider = [&best](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
-  const bool wrapPending = shownColumn_ > console::kColumns;
+  const bool wrapPending = shownColumn_ > pc::kColumns;
   if (row == shownRow_) {
     consider(Csi(column, 'G'));
     if (!wrapPending) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/text_screen.hpp"
+#include "pc/text_screen.hpp"
 
 namespace lt::terminal {
 
@@ -22,29 +22,29 @@ class AnsiRenderer {
   static constexpr std::size_t kSynchronizeAbove = 200;
 
   // rows: how many rows of the model the terminal shows (24 or 25).
-  explicit AnsiRenderer(int rows = console::kRows) : rows_(rows) {}
+  explicit AnsiRenderer(int rows = pc::kRows) : rows_(rows) {}
 
   // The bytes of the next frame; empty when nothing changed. The first frame after
   // construction or Invalidate clears the terminal and assumes nothing about it.
-  std::string Frame(const console::TextScreen& screen);
+  std::string Frame(const pc::TextScreen& screen);
 
   // Forget what the terminal shows: the next frame redraws it whole.
   void Invalidate();
   void SetRows(int rows);
 
  private:
-  void DrawRow(const console::TextScreen& screen, int row, bool whole, std::string& out);
-  bool GapIsCheaper(const console::TextScreen& screen, int row, int column) const;
-  int BlankTail(const console::TextScreen& screen, int row) const;
-  bool EraseIsCheaper(const console::TextScreen& screen, int row, int column) const;
-  void EraseToEnd(const console::TextScreen& screen, int row, int column, std::string& out);
-  void Write(std::string& out, int row, int column, console::Cell cell);
+  void DrawRow(const pc::TextScreen& screen, int row, bool whole, std::string& out);
+  bool GapIsCheaper(const pc::TextScreen& screen, int row, int column) const;
+  int BlankTail(const pc::TextScreen& screen, int row) const;
+  bool EraseIsCheaper(const pc::TextScreen& screen, int row, int column) const;
+  void EraseToEnd(const pc::TextScreen& screen, int row, int column, std::string& out);
+  void Write(std::string& out, int row, int column, pc::Cell cell);
   void MoveTo(std::string& out, int row, int column);
   std::string Move(int row, int column) const;
 
   int rows_;
   bool valid_ = false;
-  console::TextScreen shown_;
+  pc::TextScreen shown_;
   int shownRow_ = 0;     // where the terminal's cursor is; column 81 is the
   int shownColumn_ = 0;  // pending wrap after a write in column 80
   bool shownCursor_ = false;

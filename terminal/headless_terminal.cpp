@@ -12,12 +12,12 @@ HeadlessTerminal& HeadlessTerminal::AtNextWait(Events group) {
 }
 
 HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
-  for (const char c : text) AtNextWait(console::EventsForCharacter(c));
+  for (const char c : text) AtNextWait(pc::EventsForCharacter(c));
   return *this;
 }
 
 HeadlessTerminal& HeadlessTerminal::Press(std::uint8_t scanCode, bool extended) {
-  return AtNextWait({console::Press(scanCode, extended), console::Release(scanCode, extended)});
+  return AtNextWait({pc::Press(scanCode, extended), pc::Release(scanCode, extended)});
 }
 
 HeadlessTerminal& HeadlessTerminal::LetTimePass() {
@@ -45,7 +45,7 @@ void HeadlessTerminal::Deliver(const Events& group) {
   inbox_.insert(inbox_.end(), group.begin(), group.end());
 }
 
-bool HeadlessTerminal::TakeEvent(console::KeyEvent& event) {
+bool HeadlessTerminal::TakeEvent(pc::KeyEvent& event) {
   if (inbox_.empty()) return false;
   event = inbox_.front();
   inbox_.pop_front();
@@ -96,7 +96,7 @@ void HeadlessTerminal::Pause(std::int64_t untilMs) {
   if (untilMs > now_) now_ = untilMs;
 }
 
-void HeadlessTerminal::Present(const console::TextScreen& screen) {
+void HeadlessTerminal::Present(const pc::TextScreen& screen) {
   shown_ = screen;
   ++presents_;
 }

@@ -24,7 +24,7 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessTerminal final : public Terminal {
  public:
-  using Events = std::vector<console::KeyEvent>;
+  using Events = std::vector<pc::KeyEvent>;
 
   // ---- The script. Each group of events arrives whole at one wait of the game.
   HeadlessTerminal& AtNextWait(Events group);
@@ -44,10 +44,10 @@ class HeadlessTerminal final : public Terminal {
   void SetTimeOfDay(TimeOfDay start) { timeOfDay_ = start; }
 
   // ---- Terminal.
-  bool TakeEvent(console::KeyEvent& event) override;
+  bool TakeEvent(pc::KeyEvent& event) override;
   void Wait(std::int64_t deadlineMs) override;
   void Pause(std::int64_t untilMs) override;
-  void Present(const console::TextScreen& screen) override;
+  void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override { return now_; }
   TimeOfDay LocalTime() override;
   void Beep() override { ++beeps_; }
@@ -56,7 +56,7 @@ class HeadlessTerminal final : public Terminal {
   void OnHandler(int trap, bool started) override;
 
   // ---- What the game did.
-  const console::TextScreen& Shown() const { return shown_; }
+  const pc::TextScreen& Shown() const { return shown_; }
   int Beeps() const { return beeps_; }
   int Presents() const { return presents_; }
   int Waits() const { return waits_; }
@@ -78,8 +78,8 @@ class HeadlessTerminal final : public Terminal {
   std::deque<Entry> script_;
   std::map<std::uint64_t, Events> atStep_;
   std::multimap<std::int64_t, Events> atTime_;
-  std::deque<console::KeyEvent> inbox_;
-  console::TextScreen shown_;
+  std::deque<pc::KeyEvent> inbox_;
+  pc::TextScreen shown_;
   TimeOfDay timeOfDay_{12, 0, 0, 0};
   std::int64_t now_ = 0;
   std::uint64_t steps_ = 0;

@@ -9,28 +9,28 @@
 #include <string_view>
 #include <utility>
 
-#include "console/text_screen.hpp"
+#include "pc/text_screen.hpp"
 
 namespace lt::terminal {
 namespace {
 
-using console::KeyEvent;
-using Events = std::vector<KeyEvent>;
+using pc::KeyEvent;
+using Events = std::vector<pc::KeyEvent>;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kKeypadCentre = 76;  // the keypad's 5, sent as CSI E
 
-Events Tap(std::uint8_t scanCode) { return {console::Press(scanCode), console::Release(scanCode)}; }
+Events Tap(std::uint8_t scanCode) { return {pc::Press(scanCode), pc::Release(scanCode)}; }
 
 // The scan code of the US-layout key that types an ASCII character.
-std::uint8_t ScanOf(char c) { return console::KeyForCharacter(c)->scan; }
+std::uint8_t ScanOf(char c) { return pc::KeyForCharacter(c)->scan; }
 
 // The key's events with the given state keys pressed before it and released after it.
 Events Held(const std::vector<std::uint8_t>& stateKeys, const Events& key) {
   Events out;
-  for (const std::uint8_t s : stateKeys) out.push_back(console::Press(s));
+  for (const std::uint8_t s : stateKeys) out.push_back(pc::Press(s));
   out.insert(out.end(), key.begin(), key.end());
-  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(console::Release(*s));
+  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(pc::Release(*s));
   return out;
 }
 
@@ -38,26 +38,26 @@ Events Held(const std::vector<std::uint8_t>& stateKeys, const Events& key) {
 Events WithModifier(const Events& key, int modifier) {
   const int bits = modifier > 1 ? modifier - 1 : 0;
   std::vector<std::uint8_t> stateKeys;
-  if ((bits & 1) != 0) stateKeys.push_back(console::scan::kLeftShift);
-  if ((bits & 4) != 0) stateKeys.push_back(console::scan::kCtrl);
-  if ((bits & 2) != 0) stateKeys.push_back(console::scan::kAlt);
+  if ((bits & 1) != 0) stateKeys.push_back(pc::scan::kLeftShift);
+  if ((bits & 4) != 0) stateKeys.push_back(pc::scan::kCtrl);
+  if ((bits & 2) != 0) stateKeys.push_back(pc::scan::kAlt);
   return Held(stateKeys, key);
 }
 
-Events CtrlChord(std::uint8_t scanCode) { return console::Chord(console::scan::kCtrl, scanCode); }
+Events CtrlChord(std::uint8_t scanCode) { return pc::Chord(pc::scan::kCtrl, scanCode); }
 
 // A C0 control byte (not ESC) or DEL: the key or Ctrl chord that sends it.
 Events ControlKey(std::uint8_t byte) {
   switch (byte) {
     case 0x0D:
-      return Tap(console::scan::kEnter);
+      return Tap(pc::scan::kEnter);
     case 0x0A:
-      return CtrlChord(console::scan::kEnter);
+      return CtrlChord(pc::scan::kEnter);
     case 0x08:
     case 0x7F:
-      return Tap(console::scan::kBackspace);
+      return Tap(pc::scan::kBackspace);
     case 0x09:
-      return Tap(console::scan::kTab);
+      return Tap(pc::scan::kTab);
     case 0x00:
       return CtrlChord(ScanOf('2'));
     case 0x1C:
@@ -76,7 +76,7 @@ Events ControlKey(std::uint8_t byte) {
 // The events of one byte below 128 other than ESC.
 Events KeyOfByte(std::uint8_t byte) {
   if (byte < 0x20 || byte == 0x7F) return ControlKey(byte);
-  return console::EventsForCharacter(static_cast<char>(byte));
+  return pc::EventsForCharacter(static_cast<char>(byte));
 }
 
 // A byte that cannot be part of an escape sequence.
@@ -110,29 +110,29 @@ std::optional<Params> ParseParams(std::string_view text) {
 
 // Keys named by the final letter of CSI and SS3 sequences.
 std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
-  namespace scan = console::scan;
+  namespace scan = pc::scan;
   switch (final) {
     case 'A':
-      return scan::kUp;
+      return pc::scan::kUp;
     case 'B':
-      return scan::kDown;
+      return pc::scan::kDown;
     case 'C':
-      return scan::kRight;
+      return pc::scan::kRight;
     case 'D':
-      return scan::kLeft;
+      return pc::scan::kLeft;
     case 'E':
       return kKeypadCentre;
     case 'H':
-      return scan::kHome;
+      return pc::scan::kHome;
     case 'F':
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
+      return static_cast<std::uint8_t>(pc::scan::kF1 + (final - 'P'));
     case 'M':
-      if (ss3) return scan::kEnter;  // keypad Enter in application mode
+      if (ss3) return pc::scan::kEnter;  // keypad Enter in application mode
       return std::nullopt;
     default:
       return std::nullopt;
@@ -141,31 +141,32 @@ std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
 
 // Keys of the CSI n ~ sequences.
 std::optional<std::uint8_t> TildeKey(int number) {
-  namespace scan = console::scan;
+  namespace scan = pc::scan;
   switch (number) {
     case 1:
     case 7:
-      return scan::kHome;
+      return pc::scan::kHome;
     case 2:
-      return scan::kInsert;
+      return pc::scan::kInsert;
     case 3:
-      return scan::kDelete;
+      return pc::scan::kDelete;
     case 4:
     case 8:
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case 5:
-      return scan::kPageUp;
+      return pc::scan::kPageUp;
     case 6:
-      return scan::kPageDown;
+      return pc::scan::kPageDown;
     case 23:
-      return scan::kF11;
+      return pc::scan::kF11;
     case 24:
-      return scan::kF12;
+      return pc::scan::kF12;
     default:
       break;
   }
-  if (number >= 11 && number <= 15) return static_cast<std::uint8_t>(scan::kF1 + number - 11);
-  if (number >= 17 && number <= 21) return static_cast<std::uint8_t>(scan::kF1 + 5 + number - 17);
+  if (number >= 11 && number <= 15) return static_cast<std::uint8_t>(pc::scan::kF1 + number - 11);
+  if (number >= 17 && number <= 21)
+    return static_cast<std::uint8_t>(pc::scan::kF1 + 5 + number - 17);
   return std::nullopt;
 }
 
@@ -254,15 +255,15 @@ void KeyDecoder::Elapse(int milliseconds) {
 
 bool KeyDecoder::Holding() const { return skipping_ || !held_.empty(); }
 
-std::vector<console::KeyEvent> KeyDecoder::TakeEvents() {
-  std::vector<console::KeyEvent> out;
+std::vector<pc::KeyEvent> KeyDecoder::TakeEvents() {
+  std::vector<pc::KeyEvent> out;
   out.swap(events_);
   return out;
 }
 
 int KeyDecoder::TakeRefusals() { return std::exchange(refusals_, 0); }
 
-void KeyDecoder::Emit(const std::vector<console::KeyEvent>& events) {
+void KeyDecoder::Emit(const std::vector<pc::KeyEvent>& events) {
   events_.insert(events_.end(), events.begin(), events.end());
 }
 
@@ -300,7 +301,7 @@ void KeyDecoder::AfterEscape(std::uint8_t byte) {
     Start(byte);
   } else {
     held_.clear();
-    Emit(Held({console::scan::kAlt}, KeyOfByte(byte)));
+    Emit(Held({pc::scan::kAlt}, KeyOfByte(byte)));
   }
 }
 
@@ -315,7 +316,7 @@ bool KeyDecoder::ContinuePastFinal(std::uint8_t byte) {
   if (held_ != "\x1b[[") return false;
   held_.clear();
   if (byte >= 'A' && byte <= 'E') {
-    Emit(Tap(static_cast<std::uint8_t>(console::scan::kF1 + (byte - 'A'))));
+    Emit(Tap(static_cast<std::uint8_t>(pc::scan::kF1 + (byte - 'A'))));
   } else if (IsForeign(byte)) {
     Start(byte);
   }
@@ -352,22 +353,22 @@ void KeyDecoder::ContinueUtf8(std::uint8_t byte) {
   }
   held_.push_back(static_cast<char>(byte));
   if (static_cast<int>(held_.size()) <= ContinuationCount(lead)) return;
-  const int code = console::UnicodeToCp437(DecodeUtf8(held_));
+  const int code = pc::UnicodeToCp437(DecodeUtf8(held_));
   held_.clear();
   if (code < 128) {
     Refuse();
     return;
   }
-  Emit({KeyEvent{0, false, true, static_cast<std::uint8_t>(code)}});
+  Emit({pc::KeyEvent{0, false, true, static_cast<std::uint8_t>(code)}});
 }
 
 // A sequence cut short by time or by a foreign byte: ESC alone is the Esc key, ESC [
 // and ESC O are Alt with that key, anything longer is dropped.
 void KeyDecoder::FinishEscape() {
   if (held_.size() == 1) {
-    Emit(Tap(console::scan::kEsc));
+    Emit(Tap(pc::scan::kEsc));
   } else if (held_.size() == 2) {
-    Emit(Held({console::scan::kAlt}, KeyOfByte(static_cast<std::uint8_t>(held_[1]))));
+    Emit(Held({pc::scan::kAlt}, KeyOfByte(static_cast<std::uint8_t>(held_[1]))));
   }
   held_.clear();
 }
@@ -385,7 +386,7 @@ void KeyDecoder::DecodeSequence() {
     return;
   }
   if (final == 'Z' && !ss3 && params->count == 0) {
-    Emit(console::Chord(console::scan::kLeftShift, console::scan::kTab));
+    Emit(pc::Chord(pc::scan::kLeftShift, pc::scan::kTab));
     return;
   }
   const auto key = LetterKey(final, ss3);

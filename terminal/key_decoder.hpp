@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_event.hpp"
+#include "pc/key_event.hpp"
 
 namespace lt::terminal {
 
@@ -33,13 +33,13 @@ class KeyDecoder {
   bool Holding() const;
 
   // The events decoded so far, oldest first; the decoder forgets them.
-  std::vector<console::KeyEvent> TakeEvents();
+  std::vector<pc::KeyEvent> TakeEvents();
   // How many typed characters were refused (no code page 437 code, or broken
   // UTF-8) since the last call.
   int TakeRefusals();
 
  private:
-  void Emit(const std::vector<console::KeyEvent>& events);
+  void Emit(const std::vector<pc::KeyEvent>& events);
   void Start(std::uint8_t byte);  // a byte with nothing held
   void ContinueEscape(std::uint8_t byte);
   void AfterEscape(std::uint8_t byte);
@@ -53,7 +53,7 @@ class KeyDecoder {
   std::string held_;  // bytes of an unfinished sequence
   int heldMs_ = 0;
   bool skipping_ = false;  // inside an overlong sequence, up to its final byte
-  std::vector<console::KeyEvent> events_;
+  std::vector<pc::KeyEvent> events_;
   int refusals_ = 0;
 };
 

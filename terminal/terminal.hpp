@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "console/key_event.hpp"
-#include "console/text_screen.hpp"
+#include "pc/key_event.hpp"
+#include "pc/text_screen.hpp"
 
 namespace lt::terminal {
 
@@ -25,10 +25,10 @@ class Terminal {
 
   // Hands over the next key event that has arrived, without waiting; false when
   // none has. The console calls it at every operation and inside every wait.
-  virtual bool TakeEvent(console::KeyEvent& event) = 0;
+  virtual bool TakeEvent(pc::KeyEvent& event) = 0;
 
   // Blocks until a key event can be taken or the monotonic clock reaches the
-  // deadline (kNoDeadline: no limit). Throws console::ProgramEnd when the input
+  // deadline (kNoDeadline: no limit). Throws ProgramEnd when the input
   // has ended or the program is told to end from outside.
   virtual void Wait(std::int64_t deadlineMs) = 0;
 
@@ -37,7 +37,7 @@ class Terminal {
   virtual void Pause(std::int64_t untilMs) { Wait(untilMs); }
 
   // Makes the terminal show the screen model as it stands now.
-  virtual void Present(const console::TextScreen& screen) = 0;
+  virtual void Present(const pc::TextScreen& screen) = 0;
 
   virtual std::int64_t MonotonicMs() = 0;
   virtual TimeOfDay LocalTime() = 0;

@@ -11,10 +11,10 @@
 namespace lt::console {
 namespace {
 
-using Events = std::vector<KeyEvent>;
+using Events = std::vector<pc::KeyEvent>;
 
 Events Key(std::uint8_t scanCode, bool extended = false) {
-  return {Press(scanCode, extended), Release(scanCode, extended)};
+  return {pc::Press(scanCode, extended), pc::Release(scanCode, extended)};
 }
 
 class TrapTest : public ::testing::Test {
@@ -63,18 +63,18 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
     std::vector<int> handlers;
     std::string typed;  // what reaches the line input
   };
-  const std::uint8_t q = scan::kQ;
+  const std::uint8_t q = pc::scan::kQ;
   const Case kCases[] = {
       {"q", Key(q), {15}, ""},
-      {"shift+q is typed", Chord(scan::kLeftShift, q), {}, "Q"},
-      {"right shift too", Chord(scan::kRightShift, q), {}, "Q"},
-      {"ctrl+q is typed", Chord(scan::kCtrl, q), {}, "\x11"},
-      {"space", Key(scan::kSpace), {16}, ""},
-      {"keypad up", Key(scan::kUp), {11}, ""},
-      {"keypad left", Key(scan::kLeft), {12}, ""},
-      {"cursor block up is not trapped", Key(scan::kUp, true), {}, ""},
-      {"cursor block right is not trapped", Key(scan::kRight, true), {}, ""},
-      {"letters pass", Key(KeyForCharacter('w')->scan), {}, "w"},
+      {"shift+q is typed", pc::Chord(pc::scan::kLeftShift, q), {}, "Q"},
+      {"right shift too", pc::Chord(pc::scan::kRightShift, q), {}, "Q"},
+      {"ctrl+q is typed", pc::Chord(pc::scan::kCtrl, q), {}, "\x11"},
+      {"space", Key(pc::scan::kSpace), {16}, ""},
+      {"keypad up", Key(pc::scan::kUp), {11}, ""},
+      {"keypad left", Key(pc::scan::kLeft), {12}, ""},
+      {"cursor block up is not trapped", Key(pc::scan::kUp, true), {}, ""},
+      {"cursor block right is not trapped", Key(pc::scan::kRight, true), {}, ""},
+      {"letters pass", Key(pc::KeyForCharacter('w')->scan), {}, "w"},
   };
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
@@ -110,25 +110,25 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
 
 TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
   ArmQuitAndSelect();
-  term.AtNextWait(Key(scan::kNumLock));
-  term.AtNextWait(Key(scan::kDown));
-  term.AtNextWait(Key(scan::kNumLock));
-  term.AtNextWait(Key(scan::kDown));
+  term.AtNextWait(Key(pc::scan::kNumLock));
+  term.AtNextWait(Key(pc::scan::kDown));
+  term.AtNextWait(Key(pc::scan::kNumLock));
+  term.AtNextWait(Key(pc::scan::kDown));
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "");
   EXPECT_EQ(ran, (std::vector<int>{14}));  // one run: the second press came while pending
-  EXPECT_EQ(con.StatusByte() & status::kNumLock, 0);
+  EXPECT_EQ(con.StatusByte() & pc::status::kNumLock, 0);
 }
 
 TEST_F(TrapTest, CapsLockOrNumLockStopsTheQuitKeyUntilTheStatesAreCleared) {
   ArmQuitAndSelect();
-  term.AtNextWait(Key(scan::kCapsLock));
-  term.AtNextWait(Key(scan::kQ));
+  term.AtNextWait(Key(pc::scan::kCapsLock));
+  term.AtNextWait(Key(pc::scan::kQ));
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "Q");
   EXPECT_TRUE(ran.empty());
   con.ClearKeyboardStates();
-  term.AtNextWait(Key(scan::kQ));
+  term.AtNextWait(Key(pc::scan::kQ));
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "");
   EXPECT_EQ(ran, (std::vector<int>{15}));
@@ -143,7 +143,7 @@ TEST_F(TrapTest, TwoTrapsInLineRunTheirBodiesInFallingOrder) {
     con.Locate(1, 1);
     order.push_back("body " + std::to_string(trap));
   };
-  term.AtNextWait({Press(scan::kSpace), Press(scan::kQ)});
+  term.AtNextWait({pc::Press(pc::scan::kSpace), pc::Press(pc::scan::kQ)});
   term.Type("\r");
   TypeLine();
   EXPECT_EQ(order, (std::vector<std::string>{"start 15", "start 16", "body 16", "body 15"}));
@@ -154,13 +154,13 @@ TEST_F(TrapTest, PressesWhileHeldAreRememberedOnce) {
   int runs = 0;
   onRun = [&](int) {
     if (++runs == 1) {
-      term.AtNextWait({Press(scan::kQ), Press(scan::kQ), Press(scan::kQ)});
+      term.AtNextWait({pc::Press(pc::scan::kQ), pc::Press(pc::scan::kQ), pc::Press(pc::scan::kQ)});
       term.Type("\r");
       std::string line;
       con.LineInput("", false, line);  // the presses arrive while the handler runs
     }
   };
-  term.AtNextWait(Key(scan::kQ));
+  term.AtNextWait(Key(pc::scan::kQ));
   term.Type("\r");
   TypeLine();
   con.PollTraps();
@@ -170,20 +170,20 @@ TEST_F(TrapTest, PressesWhileHeldAreRememberedOnce) {
 TEST_F(TrapTest, AHandlerThatDisarmsItsOwnTrapLeavesItOff) {
   ArmQuitAndSelect();
   onRun = [&](int trap) { con.DisarmTrap(trap); };
-  term.AtNextWait(Key(scan::kSpace));
+  term.AtNextWait(Key(pc::scan::kSpace));
   term.Type("\r");
   TypeLine();
   EXPECT_EQ(ran, (std::vector<int>{16}));
   EXPECT_EQ(con.Traps().Trap(16).state, TrapState::kOff);
   term.Type("x");
-  term.AtNextWait(Key(scan::kSpace));
+  term.AtNextWait(Key(pc::scan::kSpace));
   term.Type("y\r");
   EXPECT_EQ(TypeLine(), "x y");  // off: the space bar types a space again
 }
 
 TEST_F(TrapTest, APressWithNoHandlerWaitsForTheBinding) {
   con.ArmTrap(11);
-  term.AtNextWait(Key(scan::kUp));
+  term.AtNextWait(Key(pc::scan::kUp));
   term.Type("\r");
   TypeLine();
   EXPECT_TRUE(con.Traps().Trap(11).pending);
@@ -206,7 +206,7 @@ TEST_F(TrapTest, ArmingAHeldTrapLetsItNest) {
   // Presses keep arriving at every step: the handlers nest up to the limit, then
   // further presses are refused with a beep, and everything unwinds.
   for (std::uint64_t step = 1; step <= 3 * KeyTraps::kMaxDepth; ++step) {
-    term.AtStep(step, {Press(scan::kQ)});
+    term.AtStep(step, {pc::Press(pc::scan::kQ)});
   }
   for (int i = 0; i < 3 * KeyTraps::kMaxDepth; ++i) con.Locate(1, 1);
   EXPECT_EQ(deepest, KeyTraps::kMaxDepth);
@@ -230,7 +230,7 @@ TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
   // A lone Shift press ends it; a key typed before the wait does not.
   term.Type("x");
   std::string line;
-  term.AtTime(3000, {Press(scan::kLeftShift)});
+  term.AtTime(3000, {pc::Press(pc::scan::kLeftShift)});
   con.TimedWait(0);  // no limit: n = 0 waits for a press
   EXPECT_EQ(term.MonotonicMs(), 0);
   con.TimedWait(5);
@@ -240,7 +240,7 @@ TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
 
 TEST_F(TrapTest, AKeyCapturedDuringATimedWaitRunsItsHandlerAtTheNextStep) {
   ArmQuitAndSelect();
-  term.AtTime(1000, Key(scan::kQ));
+  term.AtTime(1000, Key(pc::scan::kQ));
   con.TimedWait(15);
   EXPECT_EQ(term.MonotonicMs(), 1000);
   EXPECT_TRUE(ran.empty());
@@ -251,7 +251,7 @@ TEST_F(TrapTest, AKeyCapturedDuringATimedWaitRunsItsHandlerAtTheNextStep) {
 TEST_F(TrapTest, IdleWaitReturnsOnlyForATrappedPress) {
   ArmQuitAndSelect();
   term.Type("abc");
-  term.AtNextWait(Key(scan::kSpace));
+  term.AtNextWait(Key(pc::scan::kSpace));
   con.IdleWait();
   EXPECT_EQ(con.TypeAheadSize(), 3u);
   EXPECT_TRUE(ran.empty());

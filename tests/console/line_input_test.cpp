@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/program_end.hpp"
+#include "pc/program_end.hpp"
 #include "terminal/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {
 
-using Events = std::vector<KeyEvent>;
+using Events = std::vector<pc::KeyEvent>;
 
-Events Ctrl(char letter) { return Chord(scan::kCtrl, KeyForCharacter(letter)->scan); }
+Events Ctrl(char letter) { return pc::Chord(pc::scan::kCtrl, pc::KeyForCharacter(letter)->scan); }
 Events Key(std::uint8_t scanCode, bool extended = false) {
-  return {Press(scanCode, extended), Release(scanCode, extended)};
+  return {pc::Press(scanCode, extended), pc::Release(scanCode, extended)};
 }
-Events CtrlKey(std::uint8_t scanCode) { return Chord(scan::kCtrl, scanCode); }
+Events CtrlKey(std::uint8_t scanCode) { return pc::Chord(pc::scan::kCtrl, scanCode); }
 
 // One step of a script: text typed a character at a time, or one group of events.
 struct Stroke {
@@ -55,26 +55,30 @@ TEST_F(LineInputTest, EditingKeys) {
   };
   const Case kCases[] = {
       {"plain", {T("abc\r")}, "abc"},
-      {"backspace", {T("abc"), K(Key(scan::kBackspace)), T("\r")}, "ab"},
+      {"backspace", {T("abc"), K(Key(pc::scan::kBackspace)), T("\r")}, "ab"},
       {"backspace at 0 deletes under",
-       {T("abc"), K(Key(scan::kHome)), K(Key(scan::kBackspace)), T("\r")},
+       {T("abc"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kBackspace)), T("\r")},
        "bc"},
-      {"home overtypes", {T("abc"), K(Key(scan::kHome)), T("X\r")}, "Xbc"},
-      {"insert", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("XY\r")}, "XYabc"},
-      {"ctrl+r insert", {T("ac"), K(Key(scan::kLeft)), K(Ctrl('r')), T("b\r")}, "abc"},
+      {"home overtypes", {T("abc"), K(Key(pc::scan::kHome)), T("X\r")}, "Xbc"},
+      {"insert",
+       {T("abc"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kInsert)), T("XY\r")},
+       "XYabc"},
+      {"ctrl+r insert", {T("ac"), K(Key(pc::scan::kLeft)), K(Ctrl('r')), T("b\r")}, "abc"},
       {"cursor key ends insert",
-       {T("ab"), K(Key(scan::kHome)), K(Key(scan::kInsert)), T("X"), K(Key(scan::kLeft)), T("Y\r")},
+       {T("ab"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kInsert)), T("X"),
+        K(Key(pc::scan::kLeft)), T("Y\r")},
        "Yab"},
-      {"delete", {T("abc"), K(Key(scan::kHome)), K(Key(scan::kDelete)), T("\r")}, "bc"},
-      {"delete at end", {T("abc"), K(Key(scan::kDelete)), T("\r")}, "abc"},
-      {"left at 0", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kLeft)), T("X\r")}, "Xb"},
-      {"right at end types a space", {T("ab"), K(Key(scan::kRight)), T("c\r")}, "ab c"},
-      {"ctrl+backslash right", {T("ab"), K(Key(scan::kHome)), K(Ctrl('\\')), T("X\r")}, "aX"},
-      {"end", {T("ab"), K(Key(scan::kHome)), K(Key(scan::kEnd)), T("c\r")}, "abc"},
+      {"delete", {T("abc"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kDelete)), T("\r")}, "bc"},
+      {"delete at end", {T("abc"), K(Key(pc::scan::kDelete)), T("\r")}, "abc"},
+      {"left at 0", {T("ab"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kLeft)), T("X\r")}, "Xb"},
+      {"right at end types a space", {T("ab"), K(Key(pc::scan::kRight)), T("c\r")}, "ab c"},
+      {"ctrl+backslash right", {T("ab"), K(Key(pc::scan::kHome)), K(Ctrl('\\')), T("X\r")}, "aX"},
+      {"end", {T("ab"), K(Key(pc::scan::kHome)), K(Key(pc::scan::kEnd)), T("c\r")}, "abc"},
       {"ctrl+end erases to the end",
-       {T("abcd"), K(Key(scan::kLeft)), K(Key(scan::kLeft)), K(CtrlKey(scan::kEnd)), T("\r")},
+       {T("abcd"), K(Key(pc::scan::kLeft)), K(Key(pc::scan::kLeft)), K(CtrlKey(pc::scan::kEnd)),
+        T("\r")},
        "ab"},
-      {"ctrl+e", {T("abcd"), K(Key(scan::kHome)), K(Ctrl('e')), T("x\r")}, "x"},
+      {"ctrl+e", {T("abcd"), K(Key(pc::scan::kHome)), K(Ctrl('e')), T("x\r")}, "x"},
       {"esc",
        {T("abc\x1b"
           "d\r")},
@@ -82,16 +86,18 @@ TEST_F(LineInputTest, EditingKeys) {
       {"ctrl+u", {T("abc"), K(Ctrl('u')), T("e\r")}, "e"},
       {"tab to 8", {T("ab\tc\r")}, "ab      c"},
       {"tab at 8 goes to 16", {T("12345678\tc\r")}, "12345678        c"},
-      {"word left", {T("one two"), K(CtrlKey(scan::kLeft)), T("X\r")}, "one Xwo"},
+      {"word left", {T("one two"), K(CtrlKey(pc::scan::kLeft)), T("X\r")}, "one Xwo"},
       {"word left skips punctuation",
        {T("ab. cd"), K(Ctrl('b')), K(Ctrl('b')), T("X\r")},
        "Xb. cd"},
       {"word right",
-       {T("one two"), K(Key(scan::kHome)), K(CtrlKey(scan::kRight)), T("X\r")},
+       {T("one two"), K(Key(pc::scan::kHome)), K(CtrlKey(pc::scan::kRight)), T("X\r")},
        "one Xwo"},
-      {"word right to the end", {T("one "), K(Key(scan::kHome)), K(Ctrl('f')), T("X\r")}, "one X"},
-      {"ctrl+enter does nothing", {T("ab"), K(CtrlKey(scan::kEnter)), T("c\r")}, "abc"},
-      {"f1 does nothing", {T("a"), K(Key(scan::kF1)), T("b\r")}, "ab"},
+      {"word right to the end",
+       {T("one "), K(Key(pc::scan::kHome)), K(Ctrl('f')), T("X\r")},
+       "one X"},
+      {"ctrl+enter does nothing", {T("ab"), K(CtrlKey(pc::scan::kEnter)), T("c\r")}, "abc"},
+      {"f1 does nothing", {T("a"), K(Key(pc::scan::kF1)), T("b\r")}, "ab"},
       {"control character is typed", {T("a"), K(Ctrl('a')), T("\r")}, "a\x01"},
       {"enter at once", {T("\r")}, ""},
   };
@@ -110,8 +116,8 @@ TEST_F(LineInputTest, EditingKeys) {
 
 TEST_F(LineInputTest, CodePage437LettersAreTypedLikeAnyOther) {
   // 224 is also the lead of the cursor block's keys; typed as a letter it is one.
-  term.AtNextWait({KeyEvent{0, false, true, 224}, KeyEvent{0, false, true, 130}});
-  term.AtNextWait(Key(scan::kUp, true));  // the cursor block's up only beeps
+  term.AtNextWait({pc::KeyEvent{0, false, true, 224}, pc::KeyEvent{0, false, true, 130}});
+  term.AtNextWait(Key(pc::scan::kUp, true));  // the cursor block's up only beeps
   term.Type("\r");
   std::string line;
   con.LineInput("", false, line);
@@ -120,9 +126,12 @@ TEST_F(LineInputTest, CodePage437LettersAreTypedLikeAnyOther) {
 }
 
 TEST_F(LineInputTest, KeysThatOnlyBeep) {
-  const Events beeping[] = {
-      Key(scan::kUp), Key(scan::kDown),     Ctrl('g'),
-      Ctrl('l'),      CtrlKey(scan::kHome), Chord(scan::kAlt, KeyForCharacter('x')->scan)};
+  const Events beeping[] = {Key(pc::scan::kUp),
+                            Key(pc::scan::kDown),
+                            Ctrl('g'),
+                            Ctrl('l'),
+                            CtrlKey(pc::scan::kHome),
+                            pc::Chord(pc::scan::kAlt, pc::KeyForCharacter('x')->scan)};
   for (const Events& e : beeping) term.AtNextWait(e);
   term.Type("ok\r");
   std::string line;
@@ -164,7 +173,7 @@ TEST_F(LineInputTest, TheCursorShowsOnlyWhileALineIsTyped) {
 TEST_F(LineInputTest, ALongLineRunsOnAndDeletingBlanksTheCellsItLeft) {
   con.Locate(5, 75);
   term.Type("0123456789");
-  term.AtNextWait(Key(scan::kBackspace));
+  term.AtNextWait(Key(pc::scan::kBackspace));
   term.Type("\r");
   std::string line;
   con.LineInput("", false, line);
@@ -189,7 +198,7 @@ TEST_F(LineInputTest, RejectedLinesAreAskedForAgain) {
     t.Type(std::string(c.typed) + "\r7\r");
     float target = 3;
     console.LineInput("Amount", false, target);
-    const TextScreen& screen = console.Screen();
+    const pc::TextScreen& screen = console.Screen();
     const int redoRow = c.message[0] != 0 ? 8 : 7;
     EXPECT_EQ(screen.RowText(6), std::string(80, ' ')) << c.typed;
     if (c.message[0] != 0) {
@@ -225,13 +234,13 @@ TEST_F(LineInputTest, CtrlCEndsTheProgramWithBreakAtTheCursor) {
   term.AtNextWait(Ctrl('c'));
   std::string line;
   con.Locate(3, 1);
-  EndReason reason = EndReason::kGameOver;
+  pc::EndReason reason = pc::EndReason::kGameOver;
   try {
     con.LineInput("? ", false, line);
-  } catch (const ProgramEnd& end) {
+  } catch (const pc::ProgramEnd& end) {
     reason = end.reason;
   }
-  EXPECT_EQ(reason, EndReason::kBreak);
+  EXPECT_EQ(reason, pc::EndReason::kBreak);
   EXPECT_EQ(con.Screen().RowText(3).substr(0, 11), "? ab*Break*");
   EXPECT_EQ(con.TypeAheadSize(), 0u);
   EXPECT_EQ(line, "");
@@ -252,7 +261,7 @@ TEST_F(LineInputTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
 TEST_F(LineInputTest, TheTypeAheadQueueIsBounded) {
   Events flood;
   for (std::size_t i = 0; i <= Console::kTypeAheadLimit; ++i) {
-    flood.push_back(Press(KeyForCharacter('a')->scan));
+    flood.push_back(pc::Press(pc::KeyForCharacter('a')->scan));
   }
   term.AtNextWait(flood);
   con.TimedWait(1);

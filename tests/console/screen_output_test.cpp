@@ -12,7 +12,7 @@ class ScreenOutput : public ::testing::Test {
  protected:
   terminal::HeadlessTerminal term;
   Console con{term};
-  const TextScreen& screen() { return con.Screen(); }
+  const pc::TextScreen& screen() { return con.Screen(); }
 };
 
 TEST_F(ScreenOutput, TabToFromBeyondTheColumnEndsTheLine) {
@@ -87,7 +87,7 @@ TEST_F(ScreenOutput, Column81WaitsForTheNextCharacter) {
 }
 
 TEST_F(ScreenOutput, EndLineOnRow24ScrollsAndKeepsRow25) {
-  con.MutableScreen().Put(25, 1, Cell{'K', 0x07});
+  con.MutableScreen().Put(25, 1, pc::Cell{'K', 0x07});
   con.Locate(1, 1);
   con.Print({Text("first")});
   con.Locate(2, 1);

@@ -14,8 +14,8 @@
 namespace lt::testing {
 namespace {
 
-using console::Press;
-namespace scan = console::scan;
+using pc::Press;
+namespace scan = pc::scan;
 
 std::string Trim(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -23,10 +23,10 @@ std::string Trim(std::string text) {
 }
 
 // The highlighted menu line of a screen (black on light grey at column 29), or 0.
-int HighlightedLine(const console::TextScreen& screen) {
+int HighlightedLine(const pc::TextScreen& screen) {
   int found = 0;
   for (int line = 1; line <= 8; ++line) {
-    const console::Cell& cell = screen.At(8 + line, 29);
+    const pc::Cell& cell = screen.At(8 + line, 29);
     if (cell.code == '*' && cell.Background() == 7 && cell.Foreground() == 0) found = line;
   }
   return found;
@@ -46,7 +46,7 @@ struct MenuGame : GameFixture {
 TEST(MainScreen, FirstMainScreenLayout) {
   MenuGame f;
   f.term.Probe([&] {
-    const console::TextScreen& shown = f.term.Shown();
+    const pc::TextScreen& shown = f.term.Shown();
     EXPECT_EQ(Trim(shown.RowText(3)), std::string(22, ' ') + "+--------------------------------+");
     EXPECT_EQ(Trim(shown.RowText(4)), std::string(22, ' ') + "|          Lockertrade           |");
     EXPECT_EQ(Trim(shown.RowText(5)), std::string(22, ' ') + "+--------------------------------+");
@@ -136,7 +136,7 @@ TEST(MainScreen, SpaceOnQuitEndsOnTheClearedScreen) {
   f.term.Press(scan::kSpace);
   f.RunDayLoop();
   ASSERT_TRUE(f.ended.has_value());
-  EXPECT_EQ(*f.ended, console::EndReason::kGameOver);
+  EXPECT_EQ(*f.ended, pc::EndReason::kGameOver);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(Trim(f.Row(row)), "") << row;
   EXPECT_EQ(f.s.day, 0);
 }
@@ -301,7 +301,7 @@ TEST(StartUp, StartValuesAndTheTitle) {
 TEST(StartUp, AKeyEndsTheTitleWaitAndStaysQueued) {
   GameFixture f;
   core::StartUp(f.game);
-  f.term.AtTime(5000, console::EventsForCharacter('\r'));
+  f.term.AtTime(5000, pc::EventsForCharacter('\r'));
   f.Run([&] { core::ShowTitle(f.game); });
   EXPECT_EQ(f.term.MonotonicMs(), 5000);
   EXPECT_EQ(f.console.TypeAheadSize(), 1u);

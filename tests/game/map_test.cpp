@@ -19,7 +19,7 @@ namespace lt::map {
 namespace {
 
 using lt::testing::GameFixture;
-namespace scan = console::scan;
+namespace scan = pc::scan;
 
 constexpr const char* kLine = "\xC4";
 constexpr const char* kWall = "\xB3";

@@ -15,7 +15,7 @@ namespace lt::money {
 namespace {
 
 using lt::testing::GameFixture;
-namespace scan = console::scan;
+namespace scan = pc::scan;
 
 constexpr const char* kContinue = "Hit <ENTER> to continue";
 constexpr const char* kRedo = "Redo from start";
@@ -252,11 +252,11 @@ TEST(LunchLady, AChoiceOf3SetBeforeTheFirstTestLeavesAtOnce) {
   GameFixture f;
   SetUpChoiceKey(f);
   const std::uint64_t start = f.term.Steps();
-  f.term.AtStep(start + 2, {console::Press(scan::kF1)});  // the test after `choice` := 0
+  f.term.AtStep(start + 2, {pc::Press(scan::kF1)});  // the test after `choice` := 0
   f.Run([&] { ShowLunchLady(f.game); });
   ASSERT_FALSE(f.exhausted) << f.exhaustedScreen;
   EXPECT_EQ(f.s.choice, 0);
-  EXPECT_EQ(f.console.Screen().Dump(), console::TextScreen().Dump());
+  EXPECT_EQ(f.console.Screen().Dump(), pc::TextScreen().Dump());
 }
 
 // ---- Piggy bank ----------------------------------------------------------------------

@@ -100,7 +100,7 @@ TEST(PriceListTest, QDuringTheListingRestartsTheRowsFromTwo) {
   f.console.BindTrap(core::kTrapQuit, core::Handler<core::OnQuitKey>(f.game));
   f.console.ArmTrap(core::kTrapQuit);
   const std::uint64_t before = f.term.Steps();
-  f.term.AtStep(before + kStepOfFourthName, {console::Press(console::scan::kQ)});
+  f.term.AtStep(before + kStepOfFourthName, {pc::Press(pc::scan::kQ)});
   f.term.LogSteps(true);
   f.term.Type("\r");
   f.Run([&] { ShowPriceList(f.game); });

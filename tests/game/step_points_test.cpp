@@ -48,8 +48,7 @@ TEST(StepPoints, AHandlerRunsExactlyAtTheStepItWasPressedAt) {
     const std::uint64_t before = 3;  // the three operations above were steps 1 to 3
     ASSERT_EQ(f.term.Steps(), before);
     if (c.step > 0)
-      f.term.AtStep(before + 1 + static_cast<std::uint64_t>(c.step),
-                    {console::Press(console::scan::kQ)});
+      f.term.AtStep(before + 1 + static_cast<std::uint64_t>(c.step), {pc::Press(pc::scan::kQ)});
     f.console.Locate(1, 1);  // step 4 of the run, before the sequence
     Sequence::Run(f.game);
     const std::string step =

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/program_end.hpp"
 #include "game/core/game.hpp"
+#include "pc/program_end.hpp"
 #include "terminal/headless_terminal.hpp"
 
 namespace lt::testing {
@@ -26,7 +26,7 @@ class GameFixture {
   void Run(F&& body) {
     try {
       body();
-    } catch (const console::ProgramEnd& end) {
+    } catch (const pc::ProgramEnd& end) {
       ended = end.reason;
     } catch (const terminal::ScriptExhausted& e) {
       exhausted = true;
@@ -40,16 +40,14 @@ class GameFixture {
   std::string At(int row, int column, int length) const {
     return Row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
   }
-  const console::Cell& CellAt(int row, int column) const {
-    return console.Screen().At(row, column);
-  }
+  const pc::Cell& CellAt(int row, int column) const { return console.Screen().At(row, column); }
   std::string Dump() const { return console.Screen().Dump(); }
 
   terminal::HeadlessTerminal term;
   console::Console console;
   core::Game game;
   core::GameState& s;
-  std::optional<console::EndReason> ended;
+  std::optional<pc::EndReason> ended;
   bool exhausted = false;
   std::string exhaustedScreen;
 };

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-#include "console/key_event.hpp"
+#include "pc/key_event.hpp"
 #include "terminal/headless_terminal.hpp"
 
 namespace lt::testing {
 
-namespace scan = console::scan;
+namespace scan = pc::scan;
 
 // A press that ends a timed wait and queues nothing.
 inline void PressShift(terminal::HeadlessTerminal& t) {
-  t.AtNextWait({console::Press(scan::kLeftShift), console::Release(scan::kLeftShift)});
+  t.AtNextWait({pc::Press(scan::kLeftShift), pc::Release(scan::kLeftShift)});
 }
 
 inline void PressTimes(terminal::HeadlessTerminal& t, std::uint8_t key, int times) {

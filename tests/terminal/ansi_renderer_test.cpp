@@ -18,10 +18,10 @@
 namespace lt::terminal {
 namespace {
 
-using console::Cell;
-using console::TextScreen;
+using pc::Cell;
+using pc::TextScreen;
 
-void Print(TextScreen& s, int row, int column, std::string_view text, int fg, int bg) {
+void Print(pc::TextScreen& s, int row, int column, std::string_view text, int fg, int bg) {
   s.SetColor(fg, bg);
   s.Locate(row, column);
   for (const char c : text) s.PutCharacter(static_cast<std::uint8_t>(c));
@@ -33,8 +33,8 @@ constexpr int kMenuRow = 9;
 constexpr int kMenuColumn = 29;
 
 // The main screen: a title box, the red day line and the menu with one line highlighted.
-TextScreen MainScreen(int highlighted) {
-  TextScreen s;
+pc::TextScreen MainScreen(int highlighted) {
+  pc::TextScreen s;
   s.Clear();
   Print(s, 2, 25, "\xda" + std::string(28, '\xc4') + "\xbf", 7, 0);
   Print(s, 3, 25, "\xb3       Lockertrade        \xb3", 7, 0);
@@ -60,12 +60,12 @@ bool OnlyOwnEscapes(const std::string& frame) {
 
 TEST(AnsiRenderer, UnchangedFrameIsEmpty) {
   AnsiRenderer renderer;
-  TextScreen screen = MainScreen(1);
+  pc::TextScreen screen = MainScreen(1);
   EXPECT_FALSE(renderer.Frame(screen).empty());
   EXPECT_EQ(renderer.Frame(screen), "");
 
-  const Cell old = screen.At(12, 40);
-  screen.Put(12, 40, Cell{'Z', 0x4F});
+  const pc::Cell old = screen.At(12, 40);
+  screen.Put(12, 40, pc::Cell{'Z', 0x4F});
   screen.Put(12, 40, old);  // changed and changed back before the frame
   EXPECT_EQ(renderer.Frame(screen), "");
 
@@ -74,7 +74,7 @@ TEST(AnsiRenderer, UnchangedFrameIsEmpty) {
   EXPECT_FALSE(renderer.Frame(screen).empty());
   EXPECT_EQ(renderer.Frame(screen), "");
 
-  screen.Put(12, 40, Cell{0, old.attribute});  // code 0 shows as the space it replaces
+  screen.Put(12, 40, pc::Cell{0, old.attribute});  // code 0 shows as the space it replaces
   EXPECT_EQ(old.code, ' ');
   EXPECT_EQ(renderer.Frame(screen), "");
 }
@@ -99,7 +99,7 @@ TEST(AnsiRenderer, HighlightMoveIsWithinTenPercentOfTheLeast) {
 
 TEST(AnsiRenderer, FirstFrameClearsAndDrawsEverything) {
   AnsiRenderer renderer;
-  TextScreen screen = MainScreen(1);
+  pc::TextScreen screen = MainScreen(1);
   const std::string first = renderer.Frame(screen);
   EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[0m\x1b[2J\x1b[H\x1b[?25l", 0), 0u);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
@@ -142,13 +142,13 @@ TEST(AnsiRenderer, ColoursAreExplicitAndShortest) {
       {0x84, 0x84, ""},               // same attribute
   };
   for (const Case& c : kCases) {
-    TextScreen screen;
-    for (int r = 1; r <= console::kRows; ++r) {
-      for (int col = 1; col <= console::kColumns; ++col) screen.Put(r, col, Cell{' ', c.from});
+    pc::TextScreen screen;
+    for (int r = 1; r <= pc::kRows; ++r) {
+      for (int col = 1; col <= pc::kColumns; ++col) screen.Put(r, col, pc::Cell{' ', c.from});
     }
     AnsiRenderer renderer;
     renderer.Frame(screen);
-    screen.Put(1, 1, Cell{'X', c.to});
+    screen.Put(1, 1, pc::Cell{'X', c.to});
     EXPECT_EQ(renderer.Frame(screen), std::string("\x1b[H") + c.sgr + "X")
         << int{c.from} << " -> " << int{c.to};
   }
@@ -167,8 +167,8 @@ const Move kMoves[] = {
     {1, 40, "\x1b[;40H"}, {12, 40, "\x1b[12;40H"}, {25, 80, "\x1b[25;80H"},
 };
 
-TextScreen CursorAt(int row, int column) {
-  TextScreen screen;
+pc::TextScreen CursorAt(int row, int column) {
+  pc::TextScreen screen;
   screen.ShowCursor(true);
   screen.Locate(row, column);
   return screen;
@@ -183,7 +183,7 @@ TEST(AnsiRenderer, CursorMovesAreShortest) {
 }
 
 TEST(AnsiRenderer, CursorVisibility) {
-  TextScreen screen;
+  pc::TextScreen screen;
   AnsiRenderer renderer;
   EXPECT_NE(renderer.Frame(screen).find("\x1b[?25l"), std::string::npos);
   screen.ShowCursor(true);
@@ -200,25 +200,25 @@ TEST(AnsiRenderer, GapsAreRewrittenOnlyWhenCheaper) {
   struct Case {
     const char* name;
     int second;            // the changed cells are 10 and this one
-    Cell gapCell;          // what the unchanged cells between them hold
+    pc::Cell gapCell;      // what the unchanged cells between them hold
     const char* expected;  // the frame
   };
-  const Cell blank{' ', 0x07};
+  const pc::Cell blank{' ', 0x07};
   const Case kCases[] = {
       {"gap of 1", 12, blank, "\x1b[5;10HX X"},
       {"gap of 3", 14, blank, "\x1b[5;10HX   X"},
       {"gap of 4 costs the same as the jump", 15, blank, "\x1b[5;10HX    X"},
       {"gap of 5", 16, blank, "\x1b[5;10HX\x1b[5CX"},
-      {"gap of another colour", 12, Cell{' ', 0x70}, "\x1b[5;10HX\x1b[CX"},
-      {"gap of a three-byte character", 12, Cell{196, 0x07}, "\x1b[5;10HX\xe2\x94\x80X"},
+      {"gap of another colour", 12, pc::Cell{' ', 0x70}, "\x1b[5;10HX\x1b[CX"},
+      {"gap of a three-byte character", 12, pc::Cell{196, 0x07}, "\x1b[5;10HX\xe2\x94\x80X"},
   };
   for (const Case& c : kCases) {
-    TextScreen screen;
+    pc::TextScreen screen;
     for (int col = 11; col < c.second; ++col) screen.Put(5, col, c.gapCell);
     AnsiRenderer renderer;
     renderer.Frame(screen);
-    screen.Put(5, 10, Cell{'X', 0x07});
-    screen.Put(5, c.second, Cell{'X', 0x07});
+    screen.Put(5, 10, pc::Cell{'X', 0x07});
+    screen.Put(5, c.second, pc::Cell{'X', 0x07});
     EXPECT_EQ(renderer.Frame(screen), c.expected) << c.name;
   }
 }
@@ -227,10 +227,10 @@ TEST(AnsiRenderer, GapsAreRewrittenOnlyWhenCheaper) {
 // 3 + 80, 3 + n bytes. Up to 200 bytes the frame goes out bare, beyond it wrapped.
 TEST(AnsiRenderer, SynchronizedOutputAroundLargeFramesOnly) {
   for (const int n : {30, 31}) {
-    TextScreen screen;
+    pc::TextScreen screen;
     AnsiRenderer renderer;
     renderer.Frame(screen);
-    for (int i = 0; i < 160 + n; ++i) screen.Put(5 + i / 80, 1 + i % 80, Cell{'x', 0x07});
+    for (int i = 0; i < 160 + n; ++i) screen.Put(5 + i / 80, 1 + i % 80, pc::Cell{'x', 0x07});
     const std::string frame = renderer.Frame(screen);
     const std::string body = "\x1b[5H" + std::string(80, 'x') + "\x1b[E" + std::string(80, 'x') +
                              "\x1b[E" + std::string(static_cast<std::size_t>(n), 'x');
@@ -251,22 +251,22 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Whether the emulator shows the model's first `rows` rows exactly, and nothing at all
 // outside the 80 x rows area.
-::testing::AssertionResult Shows(const VtermScreen& vt, const TextScreen& model, int rows,
+::testing::AssertionResult Shows(const VtermScreen& vt, const pc::TextScreen& model, int rows,
                                  int vtRows, int vtColumns) {
   for (int r = 1; r <= vtRows; ++r) {
     for (int c = 1; c <= vtColumns; ++c) {
       const VtermScreen::Look look = vt.At(r, c);
-      if (r > rows || c > console::kColumns) {
+      if (r > rows || c > pc::kColumns) {
         if (look.character != 0) {
           return ::testing::AssertionFailure() << "written outside the screen at " << r << "," << c;
         }
         continue;
       }
-      const Cell cell = model.At(r, c);
+      const pc::Cell cell = model.At(r, c);
       const int fg = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
       const int bg = kAnsiOf[cell.Background()];
       const char32_t glyph = look.character == 0 ? U' ' : look.character;  // erased: blank
-      if (glyph != console::Cp437ToUnicode(cell.code) || look.foreground != fg ||
+      if (glyph != pc::Cp437ToUnicode(cell.code) || look.foreground != fg ||
           look.background != bg || look.blink != cell.Blink() || look.otherAttributes) {
         return ::testing::AssertionFailure()
                << "cell " << r << "," << c << ": shows U+" << std::hex
@@ -281,7 +281,7 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   }
   if (model.CursorVisible()) {
     const int row = std::min(model.CursorRow(), rows);
-    const int column = std::min(model.CursorColumn(), console::kColumns);
+    const int column = std::min(model.CursorColumn(), pc::kColumns);
     if (vt.CursorRow() != row || vt.CursorColumn() != column) {
       return ::testing::AssertionFailure()
              << "cursor at " << vt.CursorRow() << "," << vt.CursorColumn() << ", model " << row
@@ -293,10 +293,11 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }
 
 TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
-  TextScreen screen;
-  for (int i = 0; i < console::kRows * console::kColumns; ++i) {
-    screen.Put(1 + i / 80, 1 + i % 80,
-               Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256 * 3)});
+  pc::TextScreen screen;
+  for (int i = 0; i < pc::kRows * pc::kColumns; ++i) {
+    screen.Put(
+        1 + i / 80, 1 + i % 80,
+        pc::Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256 * 3)});
   }
   AnsiRenderer renderer;
   const std::string frame = renderer.Frame(screen);
@@ -314,7 +315,7 @@ TEST(AnsiRendererOnEmulator, CursorMovesLandOnTheModelsCell) {
     AnsiRenderer renderer;
     VtermScreen vt(25, 80);
     vt.Feed(renderer.Frame(CursorAt(5, 10)));
-    const TextScreen moved = CursorAt(m.row, m.column);
+    const pc::TextScreen moved = CursorAt(m.row, m.column);
     vt.Feed(renderer.Frame(moved));
     EXPECT_TRUE(Shows(vt, moved, 25, 25, 80)) << m.row << "," << m.column;
   }
@@ -332,25 +333,25 @@ TEST(AnsiRendererOnEmulator, HighlightMoveShowsTheNewScreen) {
 }
 
 TEST(AnsiRendererOnEmulator, TwentyFourRowsLeaveRowTwentyFiveAlone) {
-  TextScreen screen = MainScreen(1);
-  screen.Put(25, 1, Cell{'F', 0x07});
+  pc::TextScreen screen = MainScreen(1);
+  screen.Put(25, 1, pc::Cell{'F', 0x07});
   AnsiRenderer renderer(24);
   VtermScreen vt(25, 80);
   vt.Feed(renderer.Frame(screen));
   EXPECT_TRUE(Shows(vt, screen, 24, 25, 80));
-  screen.Put(25, 2, Cell{'G', 0x70});
+  screen.Put(25, 2, pc::Cell{'G', 0x70});
   EXPECT_EQ(renderer.Frame(screen), "");
   renderer.SetRows(25);
   vt.Feed(renderer.Frame(screen));
   EXPECT_TRUE(Shows(vt, screen, 25, 25, 80));
 }
 
-Cell RandomCell(std::mt19937& random) {
-  return Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+pc::Cell RandomCell(std::mt19937& random) {
+  return pc::Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
 }
 
 // One random change of the kinds the game makes, and some it never makes.
-void Mutate(TextScreen& s, AnsiRenderer& renderer, std::mt19937& random) {
+void Mutate(pc::TextScreen& s, AnsiRenderer& renderer, std::mt19937& random) {
   const auto pick = [&random](int n) {
     return static_cast<int>(random() % static_cast<unsigned>(n));
   };
@@ -376,10 +377,10 @@ void Mutate(TextScreen& s, AnsiRenderer& renderer, std::mt19937& random) {
       const int k = 2 + pick(6);
       const bool same = pick(2) == 0;
       for (int c = 1 + pick(k); c <= 80; c += k) {
-        const Cell old = s.At(row, c);
+        const pc::Cell old = s.At(row, c);
         s.Put(row, c,
-              Cell{static_cast<std::uint8_t>('a' + pick(26)),
-                   same ? old.attribute : static_cast<std::uint8_t>(random())});
+              pc::Cell{static_cast<std::uint8_t>('a' + pick(26)),
+                       same ? old.attribute : static_cast<std::uint8_t>(random())});
       }
       break;
     }
@@ -396,10 +397,10 @@ void Mutate(TextScreen& s, AnsiRenderer& renderer, std::mt19937& random) {
       const int row = 1 + pick(24);
       const int column = 1 + pick(60);
       for (int c = column; c < column + 20; ++c) {
-        const Cell upper = s.At(row, c);
-        const Cell lower = s.At(row + 1, c);
-        s.Put(row, c, Cell{upper.code, lower.attribute});
-        s.Put(row + 1, c, Cell{lower.code, upper.attribute});
+        const pc::Cell upper = s.At(row, c);
+        const pc::Cell lower = s.At(row + 1, c);
+        s.Put(row, c, pc::Cell{upper.code, lower.attribute});
+        s.Put(row + 1, c, pc::Cell{lower.code, upper.attribute});
       }
       break;
     }
@@ -416,9 +417,9 @@ TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
   for (const Terminal& t : kTerminals) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
       std::mt19937 random(seed);
-      TextScreen screen;
-      for (int r = 1; r <= console::kRows; ++r) {
-        for (int c = 1; c <= console::kColumns; ++c) screen.Put(r, c, RandomCell(random));
+      pc::TextScreen screen;
+      for (int r = 1; r <= pc::kRows; ++r) {
+        for (int c = 1; c <= pc::kColumns; ++c) screen.Put(r, c, RandomCell(random));
       }
       AnsiRenderer renderer(t.rows);
       VtermScreen vt(t.vtRows, t.vtColumns);

@@ -14,34 +14,34 @@
 namespace lt::terminal {
 namespace {
 
-using console::KeyEvent;
-using Events = std::vector<KeyEvent>;
-namespace scan = console::scan;
+using pc::KeyEvent;
+using Events = std::vector<pc::KeyEvent>;
+namespace scan = pc::scan;
 
 constexpr std::uint8_t kC = 46;
 constexpr std::uint8_t kKeypadCentre = 76;
 
-Events Tap(std::uint8_t s) { return {console::Press(s), console::Release(s)}; }
-Events Ctrl(std::uint8_t s) { return console::Chord(scan::kCtrl, s); }
+Events Tap(std::uint8_t s) { return {pc::Press(s), pc::Release(s)}; }
+Events Ctrl(std::uint8_t s) { return pc::Chord(pc::scan::kCtrl, s); }
 Events Alt(const Events& key) {
-  Events out{console::Press(scan::kAlt)};
+  Events out{pc::Press(pc::scan::kAlt)};
   out.insert(out.end(), key.begin(), key.end());
-  out.push_back(console::Release(scan::kAlt));
+  out.push_back(pc::Release(pc::scan::kAlt));
   return out;
 }
 Events Shift(const Events& key) {
-  Events out{console::Press(scan::kLeftShift)};
+  Events out{pc::Press(pc::scan::kLeftShift)};
   out.insert(out.end(), key.begin(), key.end());
-  out.push_back(console::Release(scan::kLeftShift));
+  out.push_back(pc::Release(pc::scan::kLeftShift));
   return out;
 }
 Events CtrlHeld(const Events& key) {
-  Events out{console::Press(scan::kCtrl)};
+  Events out{pc::Press(pc::scan::kCtrl)};
   out.insert(out.end(), key.begin(), key.end());
-  out.push_back(console::Release(scan::kCtrl));
+  out.push_back(pc::Release(pc::scan::kCtrl));
   return out;
 }
-Events Typed(std::uint8_t code) { return {KeyEvent{0, false, true, code}}; }
+Events Typed(std::uint8_t code) { return {pc::KeyEvent{0, false, true, code}}; }
 Events Join(const Events& a, const Events& b) {
   Events out = a;
   out.insert(out.end(), b.begin(), b.end());
@@ -79,17 +79,17 @@ void ExpectCases(const std::vector<Case>& cases) {
 
 TEST(KeyDecoder, PlainAndControlBytes) {
   ExpectCases({
-      {"q is the Q key alone", "q", Tap(scan::kQ)},
-      {"Q is Shift+Q", "Q", Shift(Tap(scan::kQ))},
-      {"space", " ", Tap(scan::kSpace)},
+      {"q is the Q key alone", "q", Tap(pc::scan::kQ)},
+      {"Q is Shift+Q", "Q", Shift(Tap(pc::scan::kQ))},
+      {"space", " ", Tap(pc::scan::kSpace)},
       {"digit", "1", Tap(2)},
       {"shifted digit", "!", Shift(Tap(2))},
       {"tilde", "~", Shift(Tap(41))},
-      {"CR is Enter", "\r", Tap(scan::kEnter)},
-      {"LF alone is Ctrl+Enter", "\n", Ctrl(scan::kEnter)},
-      {"DEL is Backspace", "\x7f", Tap(scan::kBackspace)},
-      {"BS is Backspace", "\b", Tap(scan::kBackspace)},
-      {"Tab", "\t", Tap(scan::kTab)},
+      {"CR is Enter", "\r", Tap(pc::scan::kEnter)},
+      {"LF alone is Ctrl+Enter", "\n", Ctrl(pc::scan::kEnter)},
+      {"DEL is Backspace", "\x7f", Tap(pc::scan::kBackspace)},
+      {"BS is Backspace", "\b", Tap(pc::scan::kBackspace)},
+      {"Tab", "\t", Tap(pc::scan::kTab)},
       {"Ctrl+C", "\x03", Ctrl(kC)},
       {"Ctrl+A", "\x01", Ctrl(30)},
       {"Ctrl+T", "\x14", Ctrl(20)},
@@ -99,7 +99,8 @@ TEST(KeyDecoder, PlainAndControlBytes) {
       {"Ctrl+6", "\x1e", Ctrl(7)},
       {"Ctrl+minus", "\x1f", Ctrl(12)},
       {"NUL is Ctrl+2", std::string(1, '\0'), Ctrl(3)},
-      {"several in a row", "qQ\r", Join(Join(Tap(scan::kQ), Shift(Tap(scan::kQ))), Tap(28))},
+      {"several in a row", "qQ\r",
+       Join(Join(Tap(pc::scan::kQ), Shift(Tap(pc::scan::kQ))), Tap(28))},
   });
 }
 
@@ -110,10 +111,10 @@ TEST(KeyDecoder, EveryAsciiByteTypesItself) {
     if (b == 0x1B) continue;
     const Decoded d = Decode(std::string(1, static_cast<char>(b)));
     std::uint8_t status = 0;
-    std::vector<console::TypedKey> typed;
-    for (const KeyEvent& e : d.events) {
-      if (const auto key = console::Translate(e, status)) typed.push_back(*key);
-      status = console::ApplyToStatus(status, e);
+    std::vector<pc::TypedKey> typed;
+    for (const pc::KeyEvent& e : d.events) {
+      if (const auto key = pc::Translate(e, status)) typed.push_back(*key);
+      status = pc::ApplyToStatus(status, e);
     }
     ASSERT_EQ(typed.size(), 1u) << "byte " << b;
     EXPECT_EQ(typed[0].character, b == 0x7F ? 8 : b) << "byte " << b;
@@ -123,17 +124,28 @@ TEST(KeyDecoder, EveryAsciiByteTypesItself) {
 
 TEST(KeyDecoder, CursorAndEditingKeysAreTheKeypads) {
   ExpectCases({
-      {"CSI up", "\x1b[A", Tap(scan::kUp)},         {"SS3 up", "\x1bOA", Tap(scan::kUp)},
-      {"CSI down", "\x1b[B", Tap(scan::kDown)},     {"SS3 down", "\x1bOB", Tap(scan::kDown)},
-      {"CSI right", "\x1b[C", Tap(scan::kRight)},   {"SS3 right", "\x1bOC", Tap(scan::kRight)},
-      {"CSI left", "\x1b[D", Tap(scan::kLeft)},     {"SS3 left", "\x1bOD", Tap(scan::kLeft)},
-      {"CSI Home", "\x1b[H", Tap(scan::kHome)},     {"SS3 Home", "\x1bOH", Tap(scan::kHome)},
-      {"CSI 1~ Home", "\x1b[1~", Tap(scan::kHome)}, {"CSI 7~ Home", "\x1b[7~", Tap(scan::kHome)},
-      {"CSI End", "\x1b[F", Tap(scan::kEnd)},       {"SS3 End", "\x1bOF", Tap(scan::kEnd)},
-      {"CSI 4~ End", "\x1b[4~", Tap(scan::kEnd)},   {"CSI 8~ End", "\x1b[8~", Tap(scan::kEnd)},
-      {"Ins", "\x1b[2~", Tap(scan::kInsert)},       {"Del", "\x1b[3~", Tap(scan::kDelete)},
-      {"PgUp", "\x1b[5~", Tap(scan::kPageUp)},      {"PgDn", "\x1b[6~", Tap(scan::kPageDown)},
-      {"keypad 5", "\x1b[E", Tap(kKeypadCentre)},   {"keypad Enter", "\x1bOM", Tap(scan::kEnter)},
+      {"CSI up", "\x1b[A", Tap(pc::scan::kUp)},
+      {"SS3 up", "\x1bOA", Tap(pc::scan::kUp)},
+      {"CSI down", "\x1b[B", Tap(pc::scan::kDown)},
+      {"SS3 down", "\x1bOB", Tap(pc::scan::kDown)},
+      {"CSI right", "\x1b[C", Tap(pc::scan::kRight)},
+      {"SS3 right", "\x1bOC", Tap(pc::scan::kRight)},
+      {"CSI left", "\x1b[D", Tap(pc::scan::kLeft)},
+      {"SS3 left", "\x1bOD", Tap(pc::scan::kLeft)},
+      {"CSI Home", "\x1b[H", Tap(pc::scan::kHome)},
+      {"SS3 Home", "\x1bOH", Tap(pc::scan::kHome)},
+      {"CSI 1~ Home", "\x1b[1~", Tap(pc::scan::kHome)},
+      {"CSI 7~ Home", "\x1b[7~", Tap(pc::scan::kHome)},
+      {"CSI End", "\x1b[F", Tap(pc::scan::kEnd)},
+      {"SS3 End", "\x1bOF", Tap(pc::scan::kEnd)},
+      {"CSI 4~ End", "\x1b[4~", Tap(pc::scan::kEnd)},
+      {"CSI 8~ End", "\x1b[8~", Tap(pc::scan::kEnd)},
+      {"Ins", "\x1b[2~", Tap(pc::scan::kInsert)},
+      {"Del", "\x1b[3~", Tap(pc::scan::kDelete)},
+      {"PgUp", "\x1b[5~", Tap(pc::scan::kPageUp)},
+      {"PgDn", "\x1b[6~", Tap(pc::scan::kPageDown)},
+      {"keypad 5", "\x1b[E", Tap(kKeypadCentre)},
+      {"keypad Enter", "\x1bOM", Tap(pc::scan::kEnter)},
   });
 }
 
@@ -162,23 +174,23 @@ TEST(KeyDecoder, FunctionKeys) {
 }
 
 TEST(KeyDecoder, ModifiersWrapTheKeyInStateKeys) {
-  const std::uint8_t alt = scan::kAlt;
+  const std::uint8_t alt = pc::scan::kAlt;
   ExpectCases({
-      {"Ctrl+End", "\x1b[1;5F", CtrlHeld(Tap(scan::kEnd))},
-      {"Ctrl+Left", "\x1b[1;5D", CtrlHeld(Tap(scan::kLeft))},
-      {"Ctrl+Right", "\x1b[1;5C", CtrlHeld(Tap(scan::kRight))},
-      {"Shift+Up", "\x1b[1;2A", Shift(Tap(scan::kUp))},
-      {"Alt+Down", "\x1b[1;3B", Alt(Tap(scan::kDown))},
-      {"empty first parameter", "\x1b[;5D", CtrlHeld(Tap(scan::kLeft))},
-      {"SS3 with a modifier", "\x1bO5D", CtrlHeld(Tap(scan::kLeft))},
-      {"Ctrl+PgUp", "\x1b[5;5~", CtrlHeld(Tap(scan::kPageUp))},
+      {"Ctrl+End", "\x1b[1;5F", CtrlHeld(Tap(pc::scan::kEnd))},
+      {"Ctrl+Left", "\x1b[1;5D", CtrlHeld(Tap(pc::scan::kLeft))},
+      {"Ctrl+Right", "\x1b[1;5C", CtrlHeld(Tap(pc::scan::kRight))},
+      {"Shift+Up", "\x1b[1;2A", Shift(Tap(pc::scan::kUp))},
+      {"Alt+Down", "\x1b[1;3B", Alt(Tap(pc::scan::kDown))},
+      {"empty first parameter", "\x1b[;5D", CtrlHeld(Tap(pc::scan::kLeft))},
+      {"SS3 with a modifier", "\x1bO5D", CtrlHeld(Tap(pc::scan::kLeft))},
+      {"Ctrl+PgUp", "\x1b[5;5~", CtrlHeld(Tap(pc::scan::kPageUp))},
       {"Shift+Ctrl+Alt+Right",
        "\x1b[1;8C",
-       {console::Press(scan::kLeftShift), console::Press(scan::kCtrl), console::Press(alt),
-        console::Press(scan::kRight), console::Release(scan::kRight), console::Release(alt),
-        console::Release(scan::kCtrl), console::Release(scan::kLeftShift)}},
-      {"modifier 1 is none", "\x1b[1;1A", Tap(scan::kUp)},
-      {"Shift+Tab", "\x1b[Z", Shift(Tap(scan::kTab))},
+       {pc::Press(pc::scan::kLeftShift), pc::Press(pc::scan::kCtrl), pc::Press(alt),
+        pc::Press(pc::scan::kRight), pc::Release(pc::scan::kRight), pc::Release(alt),
+        pc::Release(pc::scan::kCtrl), pc::Release(pc::scan::kLeftShift)}},
+      {"modifier 1 is none", "\x1b[1;1A", Tap(pc::scan::kUp)},
+      {"Shift+Tab", "\x1b[Z", Shift(Tap(pc::scan::kTab))},
   });
 }
 
@@ -186,22 +198,19 @@ TEST(KeyDecoder, ModifiersWrapTheKeyInStateKeys) {
 TEST(KeyDecoder, SequencesTranslateToTheEditorsKeys) {
   struct TypedCase {
     const char* bytes;
-    console::TypedKey typed;
+    pc::TypedKey typed;
   };
   const TypedCase kCases[] = {
-      {"\x1b[1;5F", {0, console::keycode::kCtrlEnd}},
-      {"\x1b[1;5D", {0, console::keycode::kCtrlLeft}},
-      {"\x1b[1;5C", {0, console::keycode::kCtrlRight}},
-      {"\x1b[3~", {0, scan::kDelete}},
-      {"\x1b[24~", {0, console::keycode::kF12}},
-      {"\x1b[1;2P", {0, 84}},  // Shift+F1
+      {"\x1b[1;5F", {0, pc::keycode::kCtrlEnd}},   {"\x1b[1;5D", {0, pc::keycode::kCtrlLeft}},
+      {"\x1b[1;5C", {0, pc::keycode::kCtrlRight}}, {"\x1b[3~", {0, pc::scan::kDelete}},
+      {"\x1b[24~", {0, pc::keycode::kF12}},        {"\x1b[1;2P", {0, 84}},  // Shift+F1
   };
   for (const TypedCase& c : kCases) {
     std::uint8_t status = 0;
-    std::optional<console::TypedKey> typed;
-    for (const KeyEvent& e : Decode(c.bytes).events) {
-      if (auto key = console::Translate(e, status)) typed = key;
-      status = console::ApplyToStatus(status, e);
+    std::optional<pc::TypedKey> typed;
+    for (const pc::KeyEvent& e : Decode(c.bytes).events) {
+      if (auto key = pc::Translate(e, status)) typed = key;
+      status = pc::ApplyToStatus(status, e);
     }
     EXPECT_EQ(typed, c.typed) << c.bytes + 1;
   }
@@ -209,14 +218,14 @@ TEST(KeyDecoder, SequencesTranslateToTheEditorsKeys) {
 
 TEST(KeyDecoder, EscPrefixIsAlt) {
   ExpectCases({
-      {"Alt+q", "\x1bq", Alt(Tap(scan::kQ))},
-      {"Alt+Q", "\x1bQ", Alt(Shift(Tap(scan::kQ)))},
+      {"Alt+q", "\x1bq", Alt(Tap(pc::scan::kQ))},
+      {"Alt+Q", "\x1bQ", Alt(Shift(Tap(pc::scan::kQ)))},
       {"Alt+1",
        "\x1b"
        "1",
        Alt(Tap(2))},
-      {"Alt+Enter", "\x1b\r", Alt(Tap(scan::kEnter))},
-      {"Alt+Backspace", "\x1b\x7f", Alt(Tap(scan::kBackspace))},
+      {"Alt+Enter", "\x1b\r", Alt(Tap(pc::scan::kEnter))},
+      {"Alt+Backspace", "\x1b\x7f", Alt(Tap(pc::scan::kBackspace))},
       {"Alt+Ctrl+C", "\x1b\x03", Alt(Ctrl(kC))},
   });
   // ESC [ and ESC O alone are Alt+[ and Alt+O once the time is up.
@@ -231,13 +240,13 @@ TEST(KeyDecoder, LoneEscWaitsFiftyMilliseconds) {
   EXPECT_TRUE(decoder.TakeEvents().empty());
   EXPECT_TRUE(decoder.Holding());
   decoder.Elapse(1);
-  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kEsc));
+  EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kEsc));
   EXPECT_FALSE(decoder.Holding());
 
   EXPECT_EQ(Decode("\x1b", 49).events, Events{});
-  EXPECT_EQ(Decode("\x1b", 50).events, Tap(scan::kEsc));
-  EXPECT_EQ(Decode("\x1b", 5000).events, Tap(scan::kEsc));
-  EXPECT_EQ(Decode("\x1b", std::numeric_limits<int>::max()).events, Tap(scan::kEsc));
+  EXPECT_EQ(Decode("\x1b", 50).events, Tap(pc::scan::kEsc));
+  EXPECT_EQ(Decode("\x1b", 5000).events, Tap(pc::scan::kEsc));
+  EXPECT_EQ(Decode("\x1b", std::numeric_limits<int>::max()).events, Tap(pc::scan::kEsc));
 }
 
 TEST(KeyDecoder, EachByteRestartsTheTimeLimit) {
@@ -247,13 +256,13 @@ TEST(KeyDecoder, EachByteRestartsTheTimeLimit) {
   decoder.Feed('[');
   decoder.Elapse(49);
   decoder.Feed('A');
-  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kUp));
+  EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kUp));
 
   decoder.Feed(0x1B);
   decoder.Elapse(30);
   decoder.Elapse(19);
   decoder.Feed('q');
-  EXPECT_EQ(decoder.TakeEvents(), Alt(Tap(scan::kQ)));
+  EXPECT_EQ(decoder.TakeEvents(), Alt(Tap(pc::scan::kQ)));
 
   decoder.Elapse(500);  // nothing held: nothing happens
   EXPECT_TRUE(decoder.TakeEvents().empty());
@@ -261,10 +270,10 @@ TEST(KeyDecoder, EachByteRestartsTheTimeLimit) {
 
 TEST(KeyDecoder, EscEscIsEscThenANewStart) {
   const Decoded held = Decode("\x1b\x1b");
-  EXPECT_EQ(held.events, Tap(scan::kEsc));
+  EXPECT_EQ(held.events, Tap(pc::scan::kEsc));
   EXPECT_TRUE(held.holding);
-  EXPECT_EQ(Decode("\x1b\x1b", 50).events, Join(Tap(scan::kEsc), Tap(scan::kEsc)));
-  EXPECT_EQ(Decode("\x1b\x1b[A").events, Join(Tap(scan::kEsc), Tap(scan::kUp)));
+  EXPECT_EQ(Decode("\x1b\x1b", 50).events, Join(Tap(pc::scan::kEsc), Tap(pc::scan::kEsc)));
+  EXPECT_EQ(Decode("\x1b\x1b[A").events, Join(Tap(pc::scan::kEsc), Tap(pc::scan::kUp)));
 }
 
 TEST(KeyDecoder, UnfinishedSequencesEmitNothingBeforeTheirTime) {
@@ -283,7 +292,7 @@ TEST(KeyDecoder, UnfinishedSequencesEmitNothingBeforeTheirTime) {
 }
 
 TEST(KeyDecoder, UnknownAndBrokenSequencesAreDropped) {
-  const Events q = Tap(scan::kQ);
+  const Events q = Tap(pc::scan::kQ);
   ExpectCases({
       {"device attributes reply", "\x1b[?1;2cq", q},
       {"focus in and out", "\x1b[I\x1b[Oq", q},
@@ -300,8 +309,8 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDropped) {
       {"unknown SS3", "\x1bOzq", q},
       {"Linux prefix with another letter", "\x1b[[Zq", q},
       {"paste markers vanish, the text stays", "\x1b[200~q\x1b[201~", q},
-      {"cut by a control byte", "\x1b[12\r", Tap(scan::kEnter)},
-      {"cut by ESC", "\x1b[12\x1b[A", Tap(scan::kUp)},
+      {"cut by a control byte", "\x1b[12\r", Tap(pc::scan::kEnter)},
+      {"cut by ESC", "\x1b[12\x1b[A", Tap(pc::scan::kUp)},
   });
 }
 
@@ -315,7 +324,7 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
   EXPECT_TRUE(decoder.Holding());
   decoder.Feed('A');
   decoder.Feed('q');
-  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kQ));
+  EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
   EXPECT_FALSE(decoder.Holding());
 
   // The skip also ends with the time limit.
@@ -324,7 +333,7 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
   for (std::size_t i = 0; i < KeyDecoder::kMaxSequence; ++i) decoder.Feed('5');
   decoder.Elapse(50);
   decoder.Feed('q');
-  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kQ));
+  EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
 }
 
 // Random sequences with finals that name no key vanish whole: the byte after them
@@ -342,7 +351,7 @@ TEST(KeyDecoder, RandomUnknownSequencesLeaveNoKeys) {
     while (known.find(final) != std::string::npos);
     bytes += final;
     bytes += 'q';
-    EXPECT_EQ(Decode(bytes).events, Tap(scan::kQ)) << bytes.substr(1);
+    EXPECT_EQ(Decode(bytes).events, Tap(pc::scan::kQ)) << bytes.substr(1);
   }
 }
 
@@ -375,7 +384,7 @@ TEST(KeyDecoder, Utf8CharactersAndRefusals) {
        "A",
        Shift(Tap(30)), 1},
       {"broken by another character", "\xe2\x94\xc3\xa9", Typed(130), 1},
-      {"after a lone ESC", "\x1b\xc3\xa9", Join(Tap(scan::kEsc), Typed(130)), 0},
+      {"after a lone ESC", "\x1b\xc3\xa9", Join(Tap(pc::scan::kEsc), Typed(130)), 0},
       {"between letters", "a\xc3\xa9z", Join(Join(Tap(30), Typed(130)), Tap(44)), 0},
   };
   for (const Utf8Case& c : kCases) {
@@ -420,12 +429,12 @@ TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
   decoder.Elapse(50);
   EXPECT_FALSE(decoder.Holding());
   std::uint8_t status = 0;
-  for (const KeyEvent& e : decoder.TakeEvents()) {
+  for (const pc::KeyEvent& e : decoder.TakeEvents()) {
     EXPECT_TRUE(e.scan != 0 || e.character >= 128);
     EXPECT_FALSE(e.extended);
-    status = console::ApplyToStatus(status, e);
+    status = pc::ApplyToStatus(status, e);
   }
-  EXPECT_EQ(status & (console::status::kShift | console::status::kCtrl | console::status::kAlt), 0);
+  EXPECT_EQ(status & (pc::status::kShift | pc::status::kCtrl | pc::status::kAlt), 0);
 }
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_event.hpp"
-#include "console/program_end.hpp"
-#include "console/text_screen.hpp"
-#include "terminal/posix_terminal.hpp"
+#include "pc/key_event.hpp"
+#include "pc/program_end.hpp"
+#include "pc/text_screen.hpp"
+#include "terminal/posix/posix_terminal.hpp"
 
 namespace {
 
-using lt::console::Cell;
-using lt::console::KeyEvent;
-using lt::console::TextScreen;
+using lt::pc::Cell;
+using lt::pc::KeyEvent;
+using lt::pc::TextScreen;
 using lt::terminal::PosixTerminal;
 
 constexpr std::uint8_t kGrey = 0x07;
@@ -86,8 +86,8 @@ class Probe {
   // Logs the event and acts on the key it types; false when the probe is to end.
   bool Handle(const KeyEvent& event) {
     Log(Describe(event));
-    status_ = lt::console::ApplyToStatus(status_, event);
-    const auto typed = lt::console::Translate(event, status_);
+    status_ = lt::pc::ApplyToStatus(status_, event);
+    const auto typed = lt::pc::Translate(event, status_);
     if (!typed) return true;
     switch (typed->character) {
       case 3:
@@ -145,7 +145,7 @@ class Probe {
     if (log_.size() > static_cast<std::size_t>(kLogRows)) log_.pop_front();
     for (int i = 0; i < kLogRows; ++i) {
       const int row = kLogTop + i;
-      for (int column = 1; column <= lt::console::kColumns; ++column) {
+      for (int column = 1; column <= lt::pc::kColumns; ++column) {
         screen_.Put(row, column, Cell{' ', kGrey});
       }
       if (static_cast<std::size_t>(i) < log_.size())
@@ -174,8 +174,8 @@ int main() {
   try {
     Probe probe(*terminal);
     probe.Run();
-  } catch (const lt::console::ProgramEnd& end) {
-    return end.reason == lt::console::EndReason::kInputEnded ? 3 : 1;
+  } catch (const lt::pc::ProgramEnd& end) {
+    return end.reason == lt::pc::EndReason::kInputEnded ? 3 : 1;
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace lt::console {
+namespace lt::pc {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
@@ -75,4 +75,4 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // The code page 437 code of a Unicode code point, or -1 where there is none.
 int UnicodeToCp437(char32_t codePoint);
 
-}  // namespace lt::console
+}  // namespace lt::pc

@@ -1,8 +1,8 @@
 // Where each printed character lands: the wrap at column 81, the line end and the
 // scroll of rows 1 to 24, and the code page 437 character table.
-#include "console/text_screen.hpp"
+#include "pc/text_screen.hpp"
 
-namespace lt::console {
+namespace lt::pc {
 
 TextScreen::TextScreen() { cells_.fill(Cell{' ', attribute_}); }
 
@@ -125,4 +125,4 @@ int UnicodeToCp437(char32_t codePoint) {
   return -1;
 }
 
-}  // namespace lt::console
+}  // namespace lt::pc

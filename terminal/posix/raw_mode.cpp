@@ -2,7 +2,7 @@
 // async-signal-safe calls (write, tcsetattr, sigaction, raise, poll) on data prepared
 // before any signal can come; the normal code changes that data with the handled
 // signals blocked, so a handler never sees it half written.
-#include "terminal/posix_raw_mode.hpp"
+#include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

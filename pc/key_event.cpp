@@ -1,9 +1,9 @@
 // The keyboard's translation of presses into typed keys, for the US layout.
-#include "console/key_event.hpp"
+#include "pc/key_event.hpp"
 
 #include <array>
 
-namespace lt::console {
+namespace lt::pc {
 namespace {
 
 // Unshifted and shifted characters of the typewriter keys, by scan code (0: none).
@@ -248,4 +248,4 @@ std::vector<KeyEvent> EventsForText(std::string_view text) {
   return events;
 }
 
-}  // namespace lt::console
+}  // namespace lt::pc

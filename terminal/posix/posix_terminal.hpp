@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/key_event.hpp"
-#include "console/text_screen.hpp"
+#include "pc/key_event.hpp"
+#include "pc/text_screen.hpp"
 #include "terminal/ansi_renderer.hpp"
 #include "terminal/key_decoder.hpp"
-#include "terminal/posix_raw_mode.hpp"
+#include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
 
 namespace lt::terminal {
@@ -21,8 +21,8 @@ namespace lt::terminal {
 class PosixTerminal final : public Terminal {
  public:
   // The smallest terminal the game's rows 1-24 fit on.
-  static constexpr int kMinColumns = console::kColumns;
-  static constexpr int kMinRows = console::kScrollRows;
+  static constexpr int kMinColumns = pc::kColumns;
+  static constexpr int kMinRows = pc::kScrollRows;
 
   // Takes the terminal on inFd (keys) and outFd (screen) in raw mode. Null with a
   // one-line message (no program name, no full stop) when either is not a terminal
@@ -34,9 +34,9 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool TakeEvent(console::KeyEvent& event) override;
+  bool TakeEvent(pc::KeyEvent& event) override;
   void Wait(std::int64_t deadlineMs) override;
-  void Present(const console::TextScreen& screen) override;
+  void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
   TimeOfDay LocalTime() override;
   void Beep() override;
@@ -57,7 +57,7 @@ class PosixTerminal final : public Terminal {
   void Suspend();
   void ReadSize();
   void Redraw();
-  void DrawFrame(const console::TextScreen& screen);
+  void DrawFrame(const pc::TextScreen& screen);
   void UpdateHandBack(int parkRow);
   int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;
   void Write(std::string_view bytes);
@@ -67,15 +67,15 @@ class PosixTerminal final : public Terminal {
   std::unique_ptr<RawMode> rawMode_;
   KeyDecoder decoder_;
   AnsiRenderer renderer_;
-  std::vector<console::KeyEvent> pending_;  // decoded, not yet taken
+  std::vector<pc::KeyEvent> pending_;  // decoded, not yet taken
   std::size_t nextPending_ = 0;
   std::int64_t lastByteMs_ = 0;        // when the decoder was last fed
   std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
   std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
-  console::TextScreen last_;           // the model as last presented, for full redraws
+  pc::TextScreen last_;                // the model as last presented, for full redraws
   bool presented_ = false;
   int columns_ = kMinColumns;
-  int rows_ = console::kRows;
+  int rows_ = pc::kRows;
   bool tooSmall_ = false;
   int parkRow_ = 0;  // the row the hand-back parks the cursor below; 0: nothing drawn
 };

@@ -1,7 +1,7 @@
 // The real terminal behind the console: bytes read without blocking into the key
 // decoder (Ctrl+Z taken out first), renderer frames written whole, one poll per wait
 // on the terminal and the signal pipe, and full redraws after a resize or continue.
-#include "terminal/posix_terminal.hpp"
+#include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,7 +13,7 @@
 #include <ctime>
 #include <utility>
 
-#include "console/program_end.hpp"
+#include "pc/program_end.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -23,7 +23,7 @@ constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
 
 [[noreturn]] void InputEnded(const char* why) {
-  throw console::ProgramEnd{console::EndReason::kInputEnded, why};
+  throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
 }
 
 // Synchronized output closed, colours reset, cursor shown and parked at the start of
@@ -66,7 +66,7 @@ std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
 
 // Reads the terminal at most once a millisecond while nothing arrives: the console
 // asks at every operation, and a key is still taken in within a millisecond.
-bool PosixTerminal::TakeEvent(console::KeyEvent& event) {
+bool PosixTerminal::TakeEvent(pc::KeyEvent& event) {
   Service();
   if (nextPending_ == pending_.size()) {
     const std::int64_t now = MonotonicMs();
@@ -125,7 +125,7 @@ void PosixTerminal::Collect() {
     pending_.clear();
     nextPending_ = 0;
   }
-  const std::vector<console::KeyEvent> events = decoder_.TakeEvents();
+  const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
   pending_.insert(pending_.end(), events.begin(), events.end());
   const int refusals = decoder_.TakeRefusals();
   if (refusals > 0) Write(std::string(static_cast<std::size_t>(refusals), '\a'));
@@ -189,7 +189,7 @@ void PosixTerminal::Service() {
 
 // ---- Screen ----------------------------------------------------------------------------
 
-void PosixTerminal::Present(const console::TextScreen& screen) {
+void PosixTerminal::Present(const pc::TextScreen& screen) {
   Service();
   last_ = screen;
   if (!presented_) {
@@ -206,11 +206,11 @@ void PosixTerminal::ReadSize() {
     columns_ = size.ws_col;
     rows_ = size.ws_row;
   } else {  // a terminal that does not say: taken as large enough
-    columns_ = console::kColumns;
-    rows_ = console::kRows;
+    columns_ = pc::kColumns;
+    rows_ = pc::kRows;
   }
   tooSmall_ = columns_ < kMinColumns || rows_ < kMinRows;
-  if (!tooSmall_) renderer_.SetRows(rows_ >= console::kRows ? console::kRows : kMinRows);
+  if (!tooSmall_) renderer_.SetRows(rows_ >= pc::kRows ? pc::kRows : kMinRows);
 }
 
 // The whole screen again, or the message when the terminal is too small for it.
@@ -232,10 +232,10 @@ void PosixTerminal::Redraw() {
 namespace {
 
 // The last row of the drawing that holds anything but blanks (1 when none does).
-int LastDrawnRow(const console::TextScreen& screen, int rows) {
+int LastDrawnRow(const pc::TextScreen& screen, int rows) {
   for (int row = rows; row > 1; --row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const console::Cell cell = screen.At(row, column);
+    for (int column = 1; column <= pc::kColumns; ++column) {
+      const pc::Cell cell = screen.At(row, column);
       if ((cell.code != ' ' && cell.code != 0) || cell.Background() != 0) return row;
     }
   }
@@ -246,8 +246,8 @@ int LastDrawnRow(const console::TextScreen& screen, int rows) {
 
 // The hand-back is ready before the bytes go out, so a signal at any moment finds it:
 // the cursor is parked on the line below the drawing's last row.
-void PosixTerminal::DrawFrame(const console::TextScreen& screen) {
-  UpdateHandBack(LastDrawnRow(screen, rows_ >= console::kRows ? console::kRows : kMinRows));
+void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
+  UpdateHandBack(LastDrawnRow(screen, rows_ >= pc::kRows ? pc::kRows : kMinRows));
   const std::string bytes = renderer_.Frame(screen);
   if (!bytes.empty()) Write(bytes);
 }

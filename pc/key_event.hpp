@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lt::console {
+namespace lt::pc {
 
 // Scan codes that the console and the game name.
 namespace scan {
@@ -118,4 +118,4 @@ KeyEvent Release(std::uint8_t scanCode, bool extended = false);
 // A key pressed while a state key is held: state key down, key down, key up, state key up.
 std::vector<KeyEvent> Chord(std::uint8_t stateScan, std::uint8_t scanCode, bool extended = false);
 
-}  // namespace lt::console
+}  // namespace lt::pc

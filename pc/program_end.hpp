@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace lt::console {
+namespace lt::pc {
 
 enum class EndReason {
   kGameOver,    // the loops ended: the quit key, the last day, "8. Quit"
@@ -19,4 +19,4 @@ struct ProgramEnd {
   std::string detail;
 };
 
-}  // namespace lt::console
+}  // namespace lt::pc
