@@ -24,6 +24,8 @@
 
 namespace {
 
+namespace pc = lt::pc;
+
 namespace console = lt::console;
 namespace scan = lt::pc::scan;
 using pc::KeyEvent;

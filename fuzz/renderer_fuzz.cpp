@@ -16,7 +16,8 @@
 
 namespace {
 
-namespace console = lt::console;
+namespace pc = lt::pc;
+
 using lt::testing::VtermScreen;
 using pc::Cell;
 
