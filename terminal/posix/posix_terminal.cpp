@@ -1,6 +1,7 @@
 // The real terminal behind the console: bytes read without blocking into the key
-// decoder (Ctrl+Z taken out first), renderer frames written whole, one poll per wait
-// on the terminal and the signal pipe, and full redraws after a resize or continue.
+// decoder (Ctrl+Z taken out first), renderer frames written without blocking (what the
+// terminal does not take goes out from the waits), one poll per wait on the terminal
+// and the signal pipe, and full redraws after a resize or continue.
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
@@ -21,15 +22,27 @@ namespace {
 constexpr std::uint8_t kSuspendByte = 0x1A;  // Ctrl+Z
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
+constexpr std::int64_t kLastFrameWaitMs = 1000;  // at the end, for a terminal slow to read
+
+// What gives the terminal back, in order: one sequence for each mode the drawing may
+// have left on, then the parking of the cursor.
+constexpr std::string_view kHandBackModes[] = {
+    "\x18",         // CAN: ends a sequence that a frame cut short left open
+    "\x1b[?2026l",  // synchronized output closed
+    "\x1b[0m",      // colours reset
+    "\x1b[?25h",    // cursor shown
+};
 
 [[noreturn]] void InputEnded(const char* why) {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
 }
 
-// Synchronized output closed, colours reset, cursor shown and parked at the start of
-// the line below parkRow (scrolling when that is the terminal's last row).
+// The modes handed back, and the cursor parked at the start of the line below
+// parkRow (scrolling when that is the terminal's last row).
 std::string HandBackBytes(int parkRow) {
-  return "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[" + std::to_string(parkRow) + ";1H\r\n";
+  std::string bytes;
+  for (const std::string_view mode : kHandBackModes) bytes += mode;
+  return bytes + "\x1b[" + std::to_string(parkRow) + ";1H\r\n";
 }
 
 }  // namespace
@@ -54,7 +67,8 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
   ReadSize();
 }
 
-PosixTerminal::~PosixTerminal() = default;  // the raw mode's end hands the terminal back
+// The raw mode's end, after this, hands the terminal back.
+PosixTerminal::~PosixTerminal() { Drain(MonotonicMs() + kLastFrameWaitMs); }
 
 std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
   return "Lockertrade needs a terminal of at least " + std::to_string(kMinColumns) + "x" +
@@ -119,7 +133,7 @@ void PosixTerminal::ExpireEscape(std::int64_t now) {
   Collect();
 }
 
-// Moves the decoded events into the pending list; each refused character beeps.
+// Moves the decoded events into the pending list; refused characters beep.
 void PosixTerminal::Collect() {
   if (nextPending_ == pending_.size()) {
     pending_.clear();
@@ -127,8 +141,7 @@ void PosixTerminal::Collect() {
   }
   const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
   pending_.insert(pending_.end(), events.begin(), events.end());
-  const int refusals = decoder_.TakeRefusals();
-  if (refusals > 0) Write(std::string(static_cast<std::size_t>(refusals), '\a'));
+  if (decoder_.TakeRefusals() > 0) bellPending_ = true;
 }
 
 // Ctrl+Z: the terminal goes back to the shell until the process is continued.
@@ -149,11 +162,21 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
       if (nextPending_ < pending_.size()) return;
     }
     if (deadlineMs != kNoDeadline && now >= deadlineMs) return;
-    pollfd fds[2] = {{in_, POLLIN, 0}, {rawMode_->WakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, PollTimeout(now, deadlineMs)) < 0) {
+    if (bellPending_ && unsent_.empty()) {
+      std::string bell;
+      AppendBell(bell, now);
+      if (!bell.empty()) Send(bell);
+    }
+    // Output waiting for room is polled for with the keys and the signals, so both
+    // are still served while the terminal does not read.
+    pollfd fds[3] = {{in_, POLLIN, 0}, {rawMode_->WakeFd(), POLLIN, 0}, {-1, POLLOUT, 0}};
+    const nfds_t count = unsent_.empty() ? 2 : 3;
+    if (count == 3) fds[2].fd = rawMode_->OutFd();
+    if (poll(fds, count, PollTimeout(now, deadlineMs)) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       InputEnded("the terminal failed");
     }
+    if (fds[2].revents != 0 && !Flush()) InputEnded("the terminal failed");
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
     if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
       InputEnded("the input ended");
@@ -169,6 +192,10 @@ int PosixTerminal::PollTimeout(std::int64_t now, std::int64_t deadlineMs) const 
   if (decoder_.Holding() && escapeLeft > 0) {
     timeout = timeout < 0 ? escapeLeft : std::min(timeout, escapeLeft);
   }
+  if (bellPending_ && unsent_.empty()) {  // a bell held back by the gap rings when it ends
+    const std::int64_t bellLeft = std::max<std::int64_t>(0, lastBellMs_ + kBellGapMs - now);
+    timeout = timeout < 0 ? bellLeft : std::min(timeout, bellLeft);
+  }
   return static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX));
 }
 
@@ -180,6 +207,10 @@ void PosixTerminal::Service() {
   bool redraw = news.resized || news.continued;
   if (!rawMode_->Active()) {
     rawMode_->Retake();
+    // The hand-back ended whatever it cut short; the full redraw replaces the rest.
+    unsent_.clear();
+    unsentFrom_ = 0;
+    frameDue_ = false;
     redraw = true;
   }
   if (!redraw) return;
@@ -197,7 +228,13 @@ void PosixTerminal::Present(const pc::TextScreen& screen) {
     Redraw();
     return;
   }
-  if (!tooSmall_) DrawFrame(screen);
+  if (tooSmall_) return;
+  if (!unsent_.empty() && Flush() && !unsent_.empty()) {
+    frameDue_ = true;  // made from last_ once the terminal has taken what it holds
+    return;
+  }
+  DrawFrame(screen);
+  if (!Flush()) InputEnded("the terminal failed");
 }
 
 void PosixTerminal::ReadSize() {
@@ -218,15 +255,21 @@ void PosixTerminal::Redraw() {
   if (!presented_) return;  // the first frame clears and draws all anyway
   renderer_.Invalidate();
   if (!tooSmall_) {
+    if (!unsent_.empty()) {
+      frameDue_ = true;
+      return;
+    }
     DrawFrame(last_);
+    if (!Flush()) InputEnded("the terminal failed");
     return;
   }
+  frameDue_ = false;
   const std::string message = TooSmallMessage(columns_, rows_);
   const int messageRows =
       static_cast<int>((message.size() + static_cast<std::size_t>(columns_) - 1) /
                        static_cast<std::size_t>(columns_));
   UpdateHandBack(std::min(messageRows, rows_));
-  Write("\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message);
+  Send("\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message);
 }
 
 namespace {
@@ -245,11 +288,13 @@ int LastDrawnRow(const pc::TextScreen& screen, int rows) {
 }  // namespace
 
 // The hand-back is ready before the bytes go out, so a signal at any moment finds it:
-// the cursor is parked on the line below the drawing's last row.
+// the cursor is parked on the line below the drawing's last row. The frame joins the
+// output (a bell that is due rides along); the caller flushes.
 void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
   UpdateHandBack(LastDrawnRow(screen, rows_ >= pc::kRows ? pc::kRows : kMinRows));
-  const std::string bytes = renderer_.Frame(screen);
-  if (!bytes.empty()) Write(bytes);
+  std::string bytes = renderer_.Frame(screen);
+  if (!bytes.empty()) AppendBell(bytes, MonotonicMs());
+  unsent_ += bytes;
 }
 
 void PosixTerminal::UpdateHandBack(int parkRow) {
@@ -258,11 +303,63 @@ void PosixTerminal::UpdateHandBack(int parkRow) {
   rawMode_->SetHandBack(HandBackBytes(parkRow));
 }
 
-void PosixTerminal::Write(std::string_view bytes) {
-  if (!WriteAll(out_, bytes.data(), bytes.size(), -1)) InputEnded("the terminal failed");
+void PosixTerminal::Send(std::string_view bytes) {
+  unsent_ += bytes;
+  if (!Flush()) InputEnded("the terminal failed");
 }
 
-void PosixTerminal::Beep() { Write("\a"); }
+// Writes what the terminal takes now, without waiting; once all has gone, a frame
+// that waited is made and sent too. False when the terminal failed.
+bool PosixTerminal::Flush() {
+  const int fd = rawMode_->OutFd();
+  for (;;) {
+    while (unsentFrom_ < unsent_.size()) {
+      const ssize_t n = write(fd, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
+      if (n > 0) {
+        unsentFrom_ += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return true;
+      } else {
+        return false;
+      }
+    }
+    unsent_.clear();
+    unsentFrom_ = 0;
+    if (!frameDue_) return true;
+    frameDue_ = false;
+    if (!tooSmall_) DrawFrame(last_);
+    if (unsent_.empty()) return true;
+  }
+}
+
+// Waits, at most until the deadline, for the terminal to take all that is still to go.
+void PosixTerminal::Drain(std::int64_t deadlineMs) {
+  while (Flush() && !unsent_.empty()) {
+    const std::int64_t left = deadlineMs - MonotonicMs();
+    if (left <= 0) return;
+    pollfd out{rawMode_->OutFd(), POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
+    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+  }
+}
+
+// The bell, when one is pending and the gap since the last has passed.
+void PosixTerminal::AppendBell(std::string& bytes, std::int64_t now) {
+  if (!bellPending_ || now < lastBellMs_ + kBellGapMs) return;
+  bellPending_ = false;
+  lastBellMs_ = now;
+  bytes += '\a';
+}
+
+void PosixTerminal::Beep() {
+  bellPending_ = true;
+  if (!unsent_.empty()) return;  // rings from the wait, once the terminal takes output again
+  std::string bell;
+  AppendBell(bell, MonotonicMs());
+  if (!bell.empty()) Send(bell);
+}
 
 // ---- Time ------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The player's real terminal: raw-mode input decoded into PC key events, frames of
-// the screen model written in one write each, waits that block in one poll, the
-// monotonic clock and the local time of day. Handles resizes, Ctrl+Z and continue,
-// and terminals too small for the game.
+// the screen model written in one write each and never waited for, waits that block
+// in one poll, the monotonic clock and the local time of day. Handles resizes, Ctrl+Z
+// and continue, terminals too small for the game and terminals that stop reading.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,9 @@ class PosixTerminal final : public Terminal {
   // one-line message (no program name, no full stop) when either is not a terminal
   // or raw mode cannot be had.
   static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error);
-  // Hands the terminal back: modes restored, colours reset, cursor shown and parked
-  // on a fresh line below the drawing, which stays on the screen.
+  // Hands the terminal back: the last frame sent (a terminal that does not read gets
+  // a bounded wait), modes restored, colours reset, cursor shown and parked on a
+  // fresh line below the drawing, which stays on the screen.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -39,7 +40,10 @@ class PosixTerminal final : public Terminal {
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
   TimeOfDay LocalTime() override;
+  // Rings the bell, at most once per kBellGapMs however many beeps come meanwhile:
+  // a beep within the gap rings when the gap ends.
   void Beep() override;
+  static constexpr std::int64_t kBellGapMs = 100;
 
   // The text shown instead of the drawing on a terminal of this size.
   static std::string TooSmallMessage(int columns, int rows);
@@ -60,7 +64,10 @@ class PosixTerminal final : public Terminal {
   void DrawFrame(const pc::TextScreen& screen);
   void UpdateHandBack(int parkRow);
   int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;
-  void Write(std::string_view bytes);
+  void AppendBell(std::string& bytes, std::int64_t now);
+  void Send(std::string_view bytes);
+  bool Flush();
+  void Drain(std::int64_t deadlineMs);
 
   int in_;
   int out_;
@@ -78,6 +85,13 @@ class PosixTerminal final : public Terminal {
   int rows_ = pc::kRows;
   bool tooSmall_ = false;
   int parkRow_ = 0;  // the row the hand-back parks the cursor below; 0: nothing drawn
+  // Output the terminal has not taken yet; while there is any, frames wait (frameDue_)
+  // and the next one is made from last_ once it has gone, so at most one frame is held.
+  std::string unsent_;
+  std::size_t unsentFrom_ = 0;  // unsent_ before this offset has been written
+  bool frameDue_ = false;
+  bool bellPending_ = false;
+  std::int64_t lastBellMs_ = -kBellGapMs;
 };
 
 }  // namespace lt::terminal

@@ -1,13 +1,15 @@
 // The raw-mode record and the signal handlers that read it. Handlers use only
-// async-signal-safe calls (write, tcsetattr, sigaction, raise, poll) on data prepared
-// before any signal can come; the normal code changes that data with the handled
-// signals blocked, so a handler never sees it half written.
+// async-signal-safe calls (write, poll, clock_gettime, fcntl, tcsetattr, sigaction,
+// raise) on data prepared before any signal can come; the normal code changes that
+// data with the handled signals blocked, so a handler never sees it half written.
 #include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,17 +20,41 @@ namespace {
 
 constexpr std::size_t kHandBackMax = 128;
 constexpr std::size_t kAltStackSize = 64 * 1024;
-constexpr int kSignalWriteWaitMs = 500;  // a handler waits no longer for a stuck output
+// A handler waits no longer than this for room on a stuck output: the modes are
+// restored and the signal taken even when the terminal reads nothing.
+constexpr std::int64_t kSignalWriteWaitMs = 300;
+constexpr int kForegroundLookMs = 100;  // between looks while a stop did not take
 
-// Ended from outside: hand back, then die of the signal as if nothing had been caught.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals that end the process by default and come from outside: handed back, then
+// the signal again with the disposition found at the start. One ignored at the start
+// stays ignored.
+constexpr int kEndSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The program's own faults: always handled, on the alternate stack.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals the program's own instructions raise: never blocked, or they would kill.
+constexpr int kSynchronous[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The room of the record for every handled terminating signal, real-time ones included.
+constexpr int kMaxSignals = NSIG;
 
 // The one global: everything the signal path needs, ready before any signal can come.
 struct Record {
   bool exists = false;
   int inFd = -1;
-  int outFd = -1;
+  int outFd = -1;        // non-blocking: a description of its own, or the shared one
+  bool ownOut = false;   // outFd was opened here
+  int sharedFlags = -1;  // the shared description's flags to put back, or -1
   termios saved{};
   termios raw{};
   volatile sig_atomic_t rawOn = 0;
@@ -40,16 +66,22 @@ struct Record {
   volatile sig_atomic_t news = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  int endSignals[kMaxSignals]{};  // every terminating signal the handlers take
+  int endCount = 0;
 };
 Record gRecord;
+// The dispositions found at the start, by signal number: where a handler chains to.
+struct sigaction gPrevious[kMaxSignals];
 
-// Async-signal-safe: the hand-back bytes, then the saved modes; only while raw.
+// Async-signal-safe: the hand-back bytes (a bounded wait for room), then the saved
+// modes, which tcsetattr sets at once whatever the output holds; only while raw.
 void HandBackNow() noexcept {
   if (gRecord.rawOn == 0) return;
   gRecord.rawOn = 0;
   WriteAll(gRecord.outFd, gRecord.handBack, static_cast<std::size_t>(gRecord.handBackLength),
-           kSignalWriteWaitMs);
+           MonotonicNowMs() + kSignalWriteWaitMs);
   tcsetattr(gRecord.inFd, TCSANOW, &gRecord.saved);
+  if (gRecord.sharedFlags >= 0) fcntl(gRecord.outFd, F_SETFL, gRecord.sharedFlags);
 }
 
 void Wake() noexcept {
@@ -63,7 +95,8 @@ void Wake() noexcept {
 sigset_t RecordSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int s : kEndSignals) sigaddset(&set, s);
+  for (int i = 0; i < gRecord.endCount; ++i) sigaddset(&set, gRecord.endSignals[i]);
+  for (const int s : kSynchronous) sigdelset(&set, s);
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -85,10 +118,23 @@ class Blocked {
   sigset_t old_{};
 };
 
-void OnEnd(int signalNumber) {
+// A fault of the program itself, which happens again when the faulting instruction
+// runs again; a signal sent by a process does not.
+bool RecurringFault(int signalNumber, const siginfo_t* info) {
+  const bool fault = signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+                     signalNumber == SIGILL;
+  return fault && info != nullptr && info->si_code > 0;
+}
+
+// Hands back, then gives the signal to the disposition found at the start: the
+// default (death, as if nothing had been caught) or a handler installed before, such
+// as a sanitizer's, which then reports. The signal is blocked here, so the raised one
+// is taken when the handler returns; a fault is taken again when its instruction reruns.
+void OnEnd(int signalNumber, siginfo_t* info, void*) {
   const int savedErrno = errno;
   HandBackNow();
-  raise(signalNumber);  // the action is back to the default: death once the handler returns
+  sigaction(signalNumber, &gPrevious[signalNumber], nullptr);
+  if (!RecurringFault(signalNumber, info)) raise(signalNumber);
   errno = savedErrno;
 }
 
@@ -105,6 +151,14 @@ struct sigaction Action(void (*handler)(int), unsigned flags) {
   action.sa_handler = handler;
   action.sa_mask = RecordSignals();
   action.sa_flags = static_cast<int>(flags);  // SA_RESETHAND is the sign bit
+  return action;
+}
+
+struct sigaction EndAction() {
+  struct sigaction action {};
+  action.sa_sigaction = OnEnd;
+  action.sa_mask = RecordSignals();
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   return action;
 }
 
@@ -136,9 +190,49 @@ termios RawOf(termios modes) {
 
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// The output terminal opened once more, non-blocking: the description the shell and
+// the program share keeps its blocking mode, whatever way the program ends. -1 when
+// the terminal has no name to open.
+int OpenOwnOutput(int outFd) {
+  char name[256];
+  if (ttyname_r(outFd, name, sizeof name) != 0) return -1;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat shared {};
+  struct stat own {};
+  if (fstat(outFd, &shared) != 0 || fstat(fd, &own) != 0 || shared.st_rdev != own.st_rdev) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Every signal whose default action ends the process, but SIGKILL and SIGSTOP.
+void ListEndSignals() {
+  gRecord.endCount = 0;
+  for (const int s : kEndSignals) gRecord.endSignals[gRecord.endCount++] = s;
+  for (const int s : kCrashSignals) gRecord.endSignals[gRecord.endCount++] = s;
+  for (int s = SIGRTMIN; s <= SIGRTMAX && gRecord.endCount < kMaxSignals; ++s) {
+    gRecord.endSignals[gRecord.endCount++] = s;
+  }
+}
+
+bool IsCrashSignal(int signalNumber) {
+  for (const int s : kCrashSignals) {
+    if (s == signalNumber) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool WriteAll(int fd, const char* bytes, std::size_t length, int waitMs) noexcept {
+std::int64_t MonotonicNowMs() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t length, std::int64_t deadlineMs) noexcept {
   while (length > 0) {
     const ssize_t n = write(fd, bytes, length);
     if (n > 0) {
@@ -147,10 +241,15 @@ bool WriteAll(int fd, const char* bytes, std::size_t length, int waitMs) noexcep
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int waitMs = -1;
+      if (deadlineMs >= 0) {
+        const std::int64_t left = deadlineMs - MonotonicNowMs();
+        if (left <= 0) return false;
+        waitMs = static_cast<int>(left);
+      }
       pollfd out{fd, POLLOUT, 0};
       if (poll(&out, 1, waitMs) < 0 && errno != EINTR) return false;
       if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-      if (waitMs >= 0 && out.revents == 0) return false;  // still stuck after waitMs
     } else {
       return false;
     }
@@ -158,14 +257,26 @@ bool WriteAll(int fd, const char* bytes, std::size_t length, int waitMs) noexcep
   return true;
 }
 
+void AwaitForeground(int fd) {
+  for (;;) {
+    const pid_t owner = tcgetpgrp(fd);
+    if (owner < 0 || owner == getpgrp()) return;
+    kill(0, SIGTTIN);  // stops here, with the whole job, until continued
+    const pid_t now = tcgetpgrp(fd);
+    if (now < 0 || now == getpgrp()) return;
+    // Still in the background: continued there, or a stop that cannot come (SIGTTIN
+    // ignored, an orphaned group). Looking again later keeps this from spinning.
+    poll(nullptr, 0, kForegroundLookMs);
+  }
+}
+
 // The dispositions found at the start, put back at the end.
 struct RawMode::Saved {
   struct Entry {
     int signalNumber = 0;
-    struct sigaction previous {};
     bool installed = false;
   };
-  Entry entries[16];
+  Entry entries[kMaxSignals];
   std::size_t count = 0;
   stack_t previousStack{};
   bool stackSet = false;
@@ -174,14 +285,17 @@ struct RawMode::Saved {
   bool Install(int signalNumber, const struct sigaction& action, bool keepIgnored) {
     Entry& entry = entries[count++];
     entry.signalNumber = signalNumber;
-    sigaction(signalNumber, nullptr, &entry.previous);
-    if (keepIgnored && entry.previous.sa_handler == SIG_IGN) return false;
+    struct sigaction& previous = gPrevious[signalNumber];
+    if (sigaction(signalNumber, nullptr, &previous) != 0) return false;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return false;
     entry.installed = sigaction(signalNumber, &action, nullptr) == 0;
     return entry.installed;
   }
   void RestoreAll() {
     for (std::size_t i = count; i-- > 0;) {
-      if (entries[i].installed) sigaction(entries[i].signalNumber, &entries[i].previous, nullptr);
+      if (entries[i].installed) {
+        sigaction(entries[i].signalNumber, &gPrevious[entries[i].signalNumber], nullptr);
+      }
     }
     if (stackSet) sigaltstack(&previousStack, nullptr);
   }
@@ -194,6 +308,7 @@ std::unique_ptr<RawMode> RawMode::Enter(int inFd, int outFd, std::string& error)
     error = "the terminal is already in raw mode";
     return nullptr;
   }
+  AwaitForeground(inFd);  // a terminal the program does not own is left as it is
   std::unique_ptr<RawMode> mode(new RawMode());
   if (!mode->Install(inFd, outFd, error)) return nullptr;
   return mode;
@@ -213,7 +328,12 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
   gRecord = Record{};
   gRecord.exists = true;
   gRecord.inFd = inFd;
-  gRecord.outFd = outFd;
+  gRecord.outFd = OpenOwnOutput(outFd);
+  gRecord.ownOut = gRecord.outFd >= 0;
+  if (!gRecord.ownOut) {  // the shared description, non-blocking only while raw
+    gRecord.outFd = outFd;
+    gRecord.sharedFlags = fcntl(outFd, F_GETFL);
+  }
   gRecord.saved = saved;
   gRecord.raw = RawOf(saved);
   gRecord.wakeRead = pipeFds[0];
@@ -223,11 +343,13 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
     error = Failure("cannot switch the terminal to raw mode");
     return false;  // the destructor removes the handlers and closes the pipe
   }
+  if (gRecord.sharedFlags >= 0) fcntl(outFd, F_SETFL, gRecord.sharedFlags | O_NONBLOCK);
   gRecord.rawOn = 1;
   return true;
 }
 
 void RawMode::InstallHandlers() {
+  ListEndSignals();
   saved_ = std::make_unique<Saved>();
   altStack_.reset(new char[kAltStackSize]);  // left untouched until a crash needs it
   stack_t stack{};
@@ -235,9 +357,10 @@ void RawMode::InstallHandlers() {
   stack.ss_size = kAltStackSize;
   saved_->stackSet = sigaltstack(&stack, &saved_->previousStack) == 0;
   const Blocked blocked;
-  for (const int s : kEndSignals) saved_->Install(s, Action(OnEnd, SA_RESETHAND), true);
-  for (const int s : kCrashSignals) {
-    saved_->Install(s, Action(OnEnd, SA_RESETHAND | SA_ONSTACK), false);
+  const struct sigaction end = EndAction();
+  for (int i = 0; i < gRecord.endCount; ++i) {
+    const int s = gRecord.endSignals[i];
+    saved_->Install(s, end, !IsCrashSignal(s));
   }
   gRecord.stopHandled = saved_->Install(SIGTSTP, Action(OnStop, SA_RESETHAND | SA_RESTART), true);
   saved_->Install(SIGCONT, Action(OnContinue, SA_RESTART), false);
@@ -253,8 +376,11 @@ RawMode::~RawMode() {
   }
   close(gRecord.wakeRead);
   close(gRecord.wakeWrite);
+  if (gRecord.ownOut) close(gRecord.outFd);
   gRecord = Record{};
 }
+
+int RawMode::OutFd() const { return gRecord.outFd; }
 
 void RawMode::SetHandBack(std::string_view bytes) {
   const Blocked blocked;
@@ -269,15 +395,21 @@ void RawMode::HandBack() {
 }
 
 void RawMode::Retake() {
+  AwaitForeground(gRecord.inFd);
   const Blocked blocked;
-  if (tcsetattr(gRecord.inFd, TCSANOW, &gRecord.raw) == 0) gRecord.rawOn = 1;
+  if (gRecord.rawOn != 0 || tcsetattr(gRecord.inFd, TCSANOW, &gRecord.raw) != 0) return;
+  if (gRecord.sharedFlags >= 0) fcntl(gRecord.outFd, F_SETFL, gRecord.sharedFlags | O_NONBLOCK);
+  gRecord.rawOn = 1;
 }
 
 bool RawMode::Active() const { return gRecord.rawOn != 0; }
 
 bool RawMode::Suspend() {
   if (gRecord.stopHandled == 0) return false;
-  raise(SIGTSTP);  // the handler hands the terminal back; the default action stops
+  HandBack();
+  // The whole job stops, as the terminal driver stops it for Ctrl+Z with ISIG on: the
+  // handler stops this process, and a wrapper script around it stops too.
+  kill(0, SIGTSTP);
   return true;
 }
 

@@ -1,10 +1,11 @@
 // Raw mode of the player's terminal and its hand-back on every way out. The saved
 // modes, the precomputed hand-back bytes and the self-pipe live in the one record the
-// signal handlers read, so that a termination, crash or stop signal gives the
-// terminal back with async-signal-safe calls only, and a resize or continue wakes the wait.
+// signal handlers read, so that any signal that would end or stop the process gives
+// the terminal back with async-signal-safe calls only, and a resize or continue wakes the wait.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,30 +18,47 @@ struct SignalNews {
   bool continued = false;  // SIGCONT
 };
 
-// Writes all bytes to fd through EINTR and, waiting at most waitMs each time (-1: no
-// limit), EAGAIN. False when the descriptor fails. Async-signal-safe.
-bool WriteAll(int fd, const char* bytes, std::size_t length, int waitMs) noexcept;
+// Writes all bytes to fd through EINTR and, waiting for room at most until
+// deadlineMs on the monotonic clock (-1: no limit), EAGAIN. False when the descriptor
+// fails or the deadline passes. Async-signal-safe.
+bool WriteAll(int fd, const char* bytes, std::size_t length, std::int64_t deadlineMs) noexcept;
+
+// The monotonic clock in milliseconds. Async-signal-safe.
+std::int64_t MonotonicNowMs() noexcept;
+
+// Until the process group is the terminal's foreground group: a background job
+// stops its group with SIGTTIN, as one that reads would be, and looks again once
+// continued. Returns at once when fd is not the controlling terminal.
+void AwaitForeground(int fd);
 
 class RawMode {
  public:
-  // Saves the modes of the input terminal, switches raw mode on and installs the
-  // handlers. Null with a one-line message when that fails or a RawMode already exists.
+  // Once the program owns the terminal, saves the modes of the input terminal,
+  // switches raw mode on and installs the handlers. Null with a one-line message
+  // when that fails or a RawMode already exists.
   static std::unique_ptr<RawMode> Enter(int inFd, int outFd, std::string& error);
   ~RawMode();  // hands the terminal back, then removes the handlers
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
+  // The descriptor frames go to: the output terminal, non-blocking (a file
+  // description of its own, so the shell's stays as it was).
+  int OutFd() const;
+
   // The bytes written to the output whenever the terminal is handed back (colours,
   // cursor, parking); kept ready because the signal path renders nothing.
   void SetHandBack(std::string_view bytes);
-  // Writes the hand-back bytes and restores the saved modes (once, until Retake).
+  // Writes the hand-back bytes, waiting a bounded time for room, and restores the
+  // saved modes (once, until Retake).
   void HandBack();
-  // Raw mode again, after a suspension handed the terminal back.
+  // Raw mode again, after a suspension handed the terminal back; first waits, stopped,
+  // while the process group is not in the terminal's foreground.
   void Retake();
   bool Active() const;
 
-  // Ctrl+Z: hands the terminal back and stops the process; returns once it runs
-  // again, still handed back. False when stopping is not possible (SIGTSTP ignored).
+  // Ctrl+Z: hands the terminal back and stops the process group, as the terminal
+  // driver would; returns once it runs again, still handed back. False when stopping
+  // is not possible (SIGTSTP ignored).
   bool Suspend();
 
   // The read end of the self-pipe: readable once a handler has news.
