@@ -3,9 +3,17 @@
 // key events the probe logged, and the terminal's modes after each way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +124,53 @@ void ExpectHandedBack(const PtyProcess& probe, int parkRow) {
   EXPECT_EQ(probe.CursorRow(), parkRow);
   EXPECT_EQ(probe.CursorColumn(), 1);
   EXPECT_FALSE(probe.UsedAlternateScreen());
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// In the sanitizer build the sanitizer's own handler takes these signals after the
+// program has handed the terminal back: it reports, then ends the program with a status.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool SanitizerTakes(int signalNumber) {
+  return kSanitized &&
+         (signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE);
+}
+
+// Ended by the signal, as if the program had not caught it (or by the sanitizer's report).
+void ExpectEndedBy(const PtyProcess& probe, const ExitStatus& status, int signalNumber) {
+  if (SanitizerTakes(signalNumber)) {
+    EXPECT_TRUE(status.exited);
+    EXPECT_NE(status.code, 0);
+    EXPECT_NE(probe.ErrorOutput().find("Sanitizer"), std::string::npos) << probe.ErrorOutput();
+  } else {
+    EXPECT_FALSE(status.exited);
+    EXPECT_EQ(status.signal, signalNumber);
+  }
+}
+
+// Every signal whose default action ends a process, but SIGKILL and SIGSTOP.
+std::vector<int> TerminatingSignals() {
+  std::vector<int> signals = {
+      SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+      SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
 }
 
 // ---- Renderer output -------------------------------------------------------------------
@@ -231,8 +286,11 @@ TEST(ProbeKeys, BeepAndRefusedCharactersRingTheBell) {
   EXPECT_EQ(EventsOf(*probe, "b", 2),
             (std::vector<std::string>{"press s48 x0 c0", "release s48 x0 c0"}));
   EXPECT_EQ(probe->Bells(), 1);
-  // The euro sign has no code page 437 code: refused with one bell, no event.
+  // The euro sign has no code page 437 code: refused with one bell, no event. Bells
+  // come at most every 100 ms, so this one may come a little later.
   EXPECT_TRUE(EventsOf(*probe, "\xe2\x82\xac", 0).empty());
+  EXPECT_TRUE(probe->WaitUntil([&] { return probe->Bells() == 2; }));
+  probe->Pump(300);
   EXPECT_EQ(probe->Bells(), 2);
 }
 
@@ -266,11 +324,92 @@ TEST(ProbeExit, EveryWayOutHandsTheTerminalBack) {
     if (c.signalNumber != 0) probe->Signal(c.signalNumber);
     const auto status = probe->WaitForExit();
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->exited, c.exited);
-    EXPECT_EQ(c.exited ? status->code : status->signal, c.codeOrSignal);
+    if (c.exited) {
+      EXPECT_TRUE(status->exited);
+      EXPECT_EQ(status->code, c.codeOrSignal);
+    } else {
+      ExpectEndedBy(*probe, *status, c.codeOrSignal);
+    }
     ExpectHandedBack(*probe, 26);
     EXPECT_EQ(probe->Row(1), kTitle);
     EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+  }
+}
+
+TEST(ProbeExit, EverySignalThatWouldEndTheProgramHandsTheTerminalBackFirst) {
+  for (const int s : TerminatingSignals()) {
+    SCOPED_TRACE(testing::Message() << "signal " << s << " (" << sigabbrev_np(s) << ")");
+    const auto probe = StartProbe(Size(30, 100));
+    probe->Signal(s);
+    const auto status = probe->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    ExpectEndedBy(*probe, *status, s);
+    ExpectHandedBack(*probe, 26);
+    EXPECT_EQ(probe->Row(1), kTitle);
+  }
+}
+
+// Until the program's output stands still: the terminal holds bytes it has not read,
+// and the program has written nothing more for a while.
+bool OutputStalled(PtyProcess& probe) {
+  long long written = -2;
+  Clock::time_point since = Clock::now();
+  return probe.WaitUntil([&] {
+    const long long now = probe.BytesWritten();
+    if (now != written) {
+      written = now;
+      since = Clock::now();
+      return false;
+    }
+    return probe.UnreadOutput() > 0 && MsSince(since) >= 300;
+  });
+}
+
+bool ModesAreBack(const PtyProcess& probe) {
+  return probe.Modes().c_lflag == probe.ModesBefore().c_lflag &&
+         probe.Modes().c_iflag == probe.ModesBefore().c_iflag;
+}
+
+// The hand-back waits at most 300 ms for a terminal that does not read, so the program
+// ends (or stops) well within a second; the check allows three, for a loaded machine.
+constexpr int kStalledEndMs = 3000;
+
+TEST(ProbeExit, ASignalEndsTheProgramWhileTheTerminalReadsNothing) {
+  const int kSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGTSTP,
+                          SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+  for (const int s : kSignals) {
+    SCOPED_TRACE(sigabbrev_np(s));
+    const auto probe = StartProbe(Size(30, 100));
+    probe->Freeze(true);
+    probe->Send("f");  // frames without pause, which the terminal no longer reads
+    ASSERT_TRUE(OutputStalled(*probe));
+    const Clock::time_point sent = Clock::now();
+    probe->Signal(s);
+    ASSERT_TRUE(probe->WaitUntil([&] { return ModesAreBack(*probe); }, kStalledEndMs))
+        << "the modes were not restored";
+    if (s == SIGTSTP) {
+      ASSERT_TRUE(probe->WaitForStop(kStalledEndMs));
+      std::printf("%s: stopped after %lld ms\n", sigabbrev_np(s),
+                  static_cast<long long>(MsSince(sent)));
+      ExpectModesRestored(*probe);
+      probe->Freeze(false);
+      probe->Signal(SIGCONT);
+      ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe) && !ModesAreBack(*probe); }));
+      probe->Signal(SIGTERM);
+      const auto status = probe->WaitForExit();
+      ASSERT_TRUE(status.has_value());
+      ExpectEndedBy(*probe, *status, SIGTERM);
+      ExpectHandedBack(*probe, 26);
+      continue;
+    }
+    // A sanitizer's report may take its time; the terminal was handed back before it.
+    const auto status =
+        probe->WaitForExit(SanitizerTakes(s) ? PtyProcess::kPatienceMs : kStalledEndMs);
+    ASSERT_TRUE(status.has_value()) << "still running after " << MsSince(sent) << " ms";
+    std::printf("%s: ended after %lld ms\n", sigabbrev_np(s),
+                static_cast<long long>(MsSince(sent)));
+    ExpectEndedBy(*probe, *status, s);
+    ExpectModesRestored(*probe);
   }
 }
 
@@ -330,6 +469,42 @@ TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
   }
 }
 
+TEST(ProbeKeys, APasteRingsAFewBellsHoweverManyKeysBeep) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int count;
+    bool logged;  // the keys still arrive as events
+  };
+  const Case kCases[] = {
+      {"characters refused for want of a code", "\xe2\x82\xac", 60000, false},
+      {"keys the program beeps for", "b", 20000, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartProbe();
+    const int before = LastNumber(*probe);
+    std::string paste;
+    for (int i = 0; i < c.count; ++i) paste += c.key;
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(probe->SendAndWaitUntilRead(paste, 60000));
+    probe->Pump(300);  // a bell held back by the gap
+    const std::int64_t elapsed = MsSince(start);
+    // At most one bell per 100 ms while the paste lasts, and at least one.
+    EXPECT_GE(probe->Bells(), 1);
+    EXPECT_LE(probe->Bells(), 2 + elapsed / 100) << "after " << elapsed << " ms";
+    std::printf("%s: %d keys, %d bells in %lld ms\n", c.name, c.count, probe->Bells(),
+                static_cast<long long>(elapsed));
+    if (c.logged) {
+      EXPECT_TRUE(probe->WaitUntil([&] { return LastNumber(*probe) == before + 2 * c.count; }));
+    } else {
+      EXPECT_EQ(LastNumber(*probe), before);
+    }
+    EXPECT_EQ(EventsOf(*probe, "q", 2),
+              (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
+  }
+}
+
 // ---- Suspension ------------------------------------------------------------------------
 
 TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
@@ -359,6 +534,95 @@ TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
     ASSERT_TRUE(probe->WaitForExit().has_value());
     ExpectHandedBack(*probe, 26);
   }
+}
+
+// A shell's job of two processes: a script that runs the probe.
+class WrapperScript {
+ public:
+  WrapperScript() {
+    char folder[] = "/tmp/lt-wrapper-XXXXXX";
+    if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp");
+    folder_ = folder;
+    path_ = folder_ + "/probe-wrapper";
+    std::ofstream(path_) << "#!/bin/sh\n"
+                         << LT_PROBE_BINARY << " 2>/dev/null\necho wrapper ended\n";
+    chmod(path_.c_str(), 0755);
+  }
+  ~WrapperScript() {
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  WrapperScript(const WrapperScript&) = delete;
+  WrapperScript& operator=(const WrapperScript&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+constexpr char kPrompt[] = "lt-shell$";
+
+bool PromptAtCursor(const PtyProcess& shell) {
+  return shell.Row(shell.CursorRow()).rfind(kPrompt, 0) == 0;
+}
+
+TEST(ProbeSuspend, CtrlZUnderAWrapperStopsTheWholeJobAndFgBringsItBack) {
+  const WrapperScript wrapper;
+  PtyOptions options;
+  options.arguments = {"-i"};
+  options.environment = {std::string("PS1=") + kPrompt + " ", "ENV=/dev/null"};
+  options.errorIsTerminal = true;
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitUntil([&] { return PromptAtCursor(shell); })) << shell.Text();
+  shell.Send(wrapper.Path() + "\r");
+  ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
+  shell.Send("\x1a");
+  // One Ctrl+Z: the script stops with the probe, and the shell prompts again.
+  ASSERT_TRUE(shell.WaitUntil([&] { return PromptAtCursor(shell); })) << shell.Text();
+  EXPECT_TRUE(shell.Shows("Stopped")) << shell.Text();
+  EXPECT_NE(shell.Modes().c_lflag & ISIG, 0u);
+  shell.Send("fg\r");
+  ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell) && !shell.Shows(kPrompt); }))
+      << shell.Text();
+  EXPECT_EQ(EventsOf(shell, "q", 2),
+            (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
+  shell.Send("x");
+  ASSERT_TRUE(shell.WaitForText("wrapper ended")) << shell.Text();
+  ASSERT_TRUE(shell.WaitUntil([&] { return PromptAtCursor(shell); })) << shell.Text();
+  shell.Send("exit\r");
+  const auto status = shell.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+// ---- Start -----------------------------------------------------------------------------
+
+TEST(ProbeStart, InABackgroundGroupItWaitsStoppedAndLeavesTheTerminalAlone) {
+  PtyOptions options;
+  options.background = true;
+  options.ignoreTtou = true;  // so nothing would stop a change of the modes
+  PtyProcess probe(LT_PROBE_BINARY, options);
+  ASSERT_TRUE(probe.WaitForStop());
+  ExpectModesRestored(probe);
+  EXPECT_EQ(probe.Text(), std::string(25, '\n'));
+  // Continued while still in the background (a shell's bg): it stops again.
+  probe.Signal(SIGCONT);
+  ASSERT_TRUE(probe.WaitUntil([&] { return probe.Stops() == 2; }));
+  ExpectModesRestored(probe);
+  EXPECT_EQ(probe.Text(), std::string(25, '\n'));
+  probe.Foreground();
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  ExpectRaw(probe);
+  EXPECT_EQ(EventsOf(probe, "q", 2),
+            (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
+  probe.Send("x");
+  const auto status = probe.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  ExpectHandedBack(probe, 25);
 }
 
 // ---- Size ------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace lt::e2e {
 namespace {
 
@@ -40,38 +42,85 @@ void SetDisposition(int signalNumber, void (*handler)(int)) {
 struct Launch {
   const char* terminal;
   const char* binary;
+  char* const* argv;
+  char* const* envp;
   bool inputIsTerminal;
   bool outputIsTerminal;
+  bool errorIsTerminal;
+  bool background;
+  bool ignoreTtou;
   int errorWrite;
   int statusWrite;
   int harnessFds[4];  // the harness's own ends, closed in the session: no copy may keep them open
 };
 
-// The job: its own process group in the foreground, the standard streams, default
-// signal dispositions, no core files; then the program.
+// The program's arguments and environment as execve takes them.
+struct Command {
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  Command(const std::string& binary, const PtyOptions& options) {
+    std::vector<std::string> environment = options.environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const std::string_view name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const std::string& given : options.environment) {
+        replaced = replaced || given.substr(0, given.find('=')) == name;
+      }
+      if (!replaced) environment.emplace_back(text);
+    }
+    strings.push_back(binary);
+    strings.insert(strings.end(), options.arguments.begin(), options.arguments.end());
+    const std::size_t argc = strings.size();
+    strings.insert(strings.end(), environment.begin(), environment.end());
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      (i < argc ? argv : envp).push_back(strings[i].data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+  }
+};
+
+// The session's terminal and job, for its fg handler.
+int gSessionTty = -1;
+pid_t gSessionJob = -1;
+
+void OnForeground(int) {
+  const int savedErrno = errno;
+  tcsetpgrp(gSessionTty, gSessionJob);
+  kill(-gSessionJob, SIGCONT);
+  errno = savedErrno;
+}
+
+// The job: its own process group (in the foreground unless asked otherwise), the
+// standard streams, default signal dispositions, no core files; then the program.
 [[noreturn]] void RunJob(const Launch& launch, int tty) {
   setpgid(0, 0);
-  tcsetpgrp(tty, getpid());
+  if (!launch.background) tcsetpgrp(tty, getpid());
   const int in = launch.inputIsTerminal ? tty : open("/dev/null", O_RDONLY);
   const int out = launch.outputIsTerminal ? tty : open("/dev/null", O_WRONLY);
   dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
-  dup2(launch.errorWrite, STDERR_FILENO);
+  dup2(launch.errorIsTerminal ? tty : launch.errorWrite, STDERR_FILENO);
   for (int fd : {tty, in, out}) {
     if (fd > STDERR_FILENO) close(fd);
   }
   for (int s = 1; s < NSIG; ++s) SetDisposition(s, SIG_DFL);
+  if (launch.ignoreTtou) SetDisposition(SIGTTOU, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  execl(launch.binary, launch.binary, static_cast<char*>(nullptr));
+  execve(launch.binary, launch.argv, launch.envp);
   _exit(127);
 }
 
 // The session leader, in the role of a shell: takes the terminal as its controlling
-// terminal, starts the job, and reports each change of the job's status.
+// terminal, starts the job, reports each change of the job's status, and on SIGUSR1
+// brings the job to the foreground.
 [[noreturn]] void RunSession(const Launch& launch) {
   for (const int fd : launch.harnessFds) close(fd);
   setsid();
@@ -83,8 +132,10 @@ struct Launch {
   if (job == 0) RunJob(launch, tty);
   close(launch.errorWrite);
   setpgid(job, job);
-  tcsetpgrp(tty, job);
-  close(tty);
+  if (!launch.background) tcsetpgrp(tty, job);
+  gSessionTty = tty;
+  gSessionJob = job;
+  SetDisposition(SIGUSR1, OnForeground);
   if (write(launch.statusWrite, &job, sizeof job) != sizeof job) _exit(1);
   for (;;) {
     int status = 0;
@@ -123,16 +174,18 @@ int PaletteIndex(const VTermColor& color, bool isDefault) {
 
 using Clock = std::chrono::steady_clock;
 
-// What the process has read so far, in bytes (rchar of /proc/PID/io); -1 when gone.
-long long BytesRead(pid_t pid) {
+// A count of /proc/PID/io, in bytes (rchar: read so far, wchar: written); -1 when gone.
+long long IoCount(pid_t pid, std::string_view field) {
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
   std::string key;
   long long value = 0;
   while (io >> key >> value) {
-    if (key == "rchar:") return value;
+    if (key == field) return value;
   }
   return -1;
 }
+
+long long BytesRead(pid_t pid) { return IoCount(pid, "rchar:"); }
 
 // The process's scheduling state from /proc/PID/stat: 'S' while it sleeps.
 char SchedulingState(pid_t pid) {
@@ -199,10 +252,16 @@ void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
   int errorPipe[2];
   int statusPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(statusPipe, O_CLOEXEC) != 0) Fail("pipe2");
+  const Command command(binary, options);
   const Launch launch{name,
                       binary.c_str(),
+                      command.argv.data(),
+                      command.envp.data(),
                       options.inputIsTerminal,
                       options.outputIsTerminal,
+                      options.errorIsTerminal,
+                      options.background,
+                      options.ignoreTtou,
                       errorPipe[1],
                       statusPipe[1],
                       {master_, slave_, errorPipe[0], statusPipe[0]}};
@@ -226,6 +285,7 @@ PtyProcess::~PtyProcess() { Close(); }
 
 void PtyProcess::Close() {
   if (pid_ > 0 && !exit_) {
+    kill(-pid_, SIGKILL);  // the job's whole group
     kill(pid_, SIGKILL);
     WaitUntil([this] { return exit_.has_value(); }, 2000);
   }
@@ -266,6 +326,8 @@ void PtyProcess::Resize(int rows, int columns) {
 }
 
 void PtyProcess::Signal(int signalNumber) { kill(pid_, signalNumber); }
+
+void PtyProcess::Foreground() { kill(session_, SIGUSR1); }
 
 void PtyProcess::HangUp() {
   Pump(0);
@@ -328,7 +390,7 @@ bool PtyProcess::SendAndWaitUntilRead(std::string_view bytes, int timeoutMs) {
 void PtyProcess::Pump(int timeoutMs) {
   pollfd fds[3];
   nfds_t count = 0;
-  for (const int fd : {master_, errorRead_, statusRead_}) {
+  for (const int fd : {frozen_ ? -1 : master_, errorRead_, statusRead_}) {
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
   }
   if (count == 0 || poll(fds, count, timeoutMs) <= 0) return;
@@ -339,7 +401,7 @@ void PtyProcess::Pump(int timeoutMs) {
 
 void PtyProcess::ReadOutput() {
   char buffer[4096];
-  while (master_ >= 0) {
+  while (master_ >= 0 && !frozen_) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
     FeedEmulator(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -390,7 +452,10 @@ void PtyProcess::ReadStatus() {
       statusRead_ = -1;
       return;
     }
-    if (WIFSTOPPED(status)) stopped_ = true;
+    if (WIFSTOPPED(status)) {
+      stopped_ = true;
+      ++stops_;
+    }
     if (WIFCONTINUED(status)) stopped_ = false;
     if (WIFEXITED(status)) exit_ = ExitStatus{true, WEXITSTATUS(status), 0};
     if (WIFSIGNALED(status)) exit_ = ExitStatus{false, -1, WTERMSIG(status)};
@@ -463,6 +528,13 @@ bool PtyProcess::PenIsReset() const {
   vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
   return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
          VTERM_COLOR_IS_DEFAULT_BG(&background.color) && blink.boolean == 0 && bold.boolean == 0;
+}
+
+long long PtyProcess::BytesWritten() const { return IoCount(pid_, "wchar:"); }
+
+int PtyProcess::UnreadOutput() const {
+  int unread = 0;
+  return master_ >= 0 && ioctl(master_, FIONREAD, &unread) == 0 ? unread : 0;
 }
 
 termios PtyProcess::Modes() const {

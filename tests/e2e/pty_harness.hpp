@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct VTerm;
 
@@ -22,6 +23,13 @@ struct PtyOptions {
   int columns = 80;
   bool inputIsTerminal = true;   // false: standard input is /dev/null
   bool outputIsTerminal = true;  // false: standard output is /dev/null
+  bool errorIsTerminal = false;  // true: standard error is the terminal too (a shell's prompts)
+  std::vector<std::string> arguments;    // after the program's name
+  std::vector<std::string> environment;  // NAME=value, over the harness's own
+  // The job starts in a process group of its own that is not the terminal's
+  // foreground group, as a shell's background job (see Foreground).
+  bool background = false;
+  bool ignoreTtou = false;  // SIGTTOU ignored, as a parent that ignores it leaves it
 };
 
 // One cell as the emulator shows it. Colours are palette indexes (0-15, ANSI order),
@@ -57,6 +65,12 @@ class PtyProcess {
   void Resize(int rows, int columns);  // the terminal's new size; the program gets SIGWINCH
   void Signal(int signalNumber);
   void HangUp();  // closes the terminal's master side
+  // What a shell's fg does: the job becomes the terminal's foreground group and is
+  // continued.
+  void Foreground();
+  // While frozen the terminal reads nothing the program writes, as a stalled window or
+  // connection: its output fills up. Thawed, the output is read again.
+  void Freeze(bool frozen) { frozen_ = frozen; }
   // Feeds bytes to the emulator as if the program had written them (e.g. what a
   // shell shows while the program is stopped).
   void Emulate(std::string_view bytes);
@@ -92,7 +106,10 @@ class PtyProcess {
 
   // ---- The process and the terminal.
   pid_t Pid() const { return pid_; }
+  long long BytesWritten() const;  // by the program so far (wchar); -1 once gone
+  int UnreadOutput() const;        // bytes the program wrote that the terminal holds unread
   bool Stopped() const { return stopped_; }
+  int Stops() const { return stops_; }  // how many times the job has stopped
   const std::string& ErrorOutput() const { return errorOutput_; }
   const termios& ModesBefore() const { return modesBefore_; }
   termios Modes() const;  // read now with tcgetattr
@@ -120,9 +137,11 @@ class PtyProcess {
   termios modesBefore_{};
   std::optional<ExitStatus> exit_;
   bool stopped_ = false;
+  int stops_ = 0;
   bool cursorVisible_ = true;
   bool usedAlternateScreen_ = false;
   int bells_ = 0;
+  bool frozen_ = false;
   std::function<void()> frameWatcher_;
   std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
 };

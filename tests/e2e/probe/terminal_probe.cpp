@@ -1,7 +1,7 @@
 // A small program for the end-to-end tests of the real terminal: shows a screen of
 // known content through PosixTerminal and logs every key event it gets, on the screen
 // and on standard error, until x or Ctrl+C. A few keys make it beep, wait, show the
-// cursor or crash, so that the tests can reach every way out.
+// cursor, crash or draw frames without pause, so that the tests can reach every way out.
 #include <unistd.h>
 
 #include <cstdint>
@@ -51,7 +51,8 @@ void PutCodes(TextScreen& screen, int row, int column, std::initializer_list<int
 // page 437 glyphs of control codes, and text on rows 24 and 25.
 void DrawFixed(TextScreen& screen) {
   Put(screen, 1, 1, "Lockertrade terminal probe", kRed);
-  Put(screen, 2, 1, "x or Ctrl+C ends, b beeps, t waits, c cursor, s crashes, a aborts", kGrey);
+  Put(screen, 2, 1, "x or Ctrl+C ends, b beeps, t waits, c cursor, s crashes, a aborts, f floods",
+      kGrey);
   PutCodes(screen, 3, 1, {201, 205, 205, 205, 187}, kGrey);
   PutCodes(screen, 4, 1, {186}, kGrey);
   Put(screen, 4, 2, "box", kGrey);
@@ -108,6 +109,9 @@ class Probe {
         break;
       case 'a':
         std::abort();
+      case 'f':
+        Flood();
+        break;
       default:
         break;
     }
@@ -128,6 +132,22 @@ class Probe {
       while (terminal_.TakeEvent(event)) Log(Describe(event));
     }
     Log("timer done");
+  }
+
+  // New frames without pause, each changing every cell of the log rows, until a key
+  // is pressed (the press is taken and dropped).
+  void Flood() {
+    for (unsigned n = 0;; ++n) {
+      const auto code = static_cast<std::uint8_t>('0' + n % 10);
+      for (int row = kLogTop; row < kLogTop + kLogRows; ++row) {
+        for (int column = 1; column <= lt::pc::kColumns; ++column) {
+          screen_.Put(row, column, Cell{code, kGrey});
+        }
+      }
+      terminal_.Present(screen_);
+      KeyEvent event;
+      if (terminal_.TakeEvent(event) && event.press) return;
+    }
   }
 
   // A real invalid memory access (not a null pointer, which the sanitizers take first).
