@@ -354,6 +354,7 @@ void PosixTerminal::AppendBell(std::string& bytes, std::int64_t now) {
 }
 
 void PosixTerminal::Beep() {
+  if (bellPending_) return;  // the wait rings it once the gap has passed
   bellPending_ = true;
   if (!unsent_.empty()) return;  // rings from the wait, once the terminal takes output again
   std::string bell;
