@@ -469,6 +469,23 @@ TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
   }
 }
 
+// Keys are still read while the output waits, and the end's wait for the last frame is
+// bounded (a second, then the hand-back's 300 ms).
+TEST(ProbeExit, KeysStillEndTheProgramWhileTheTerminalReadsNothing) {
+  const auto probe = StartProbe(Size(30, 100));
+  probe->Freeze(true);
+  probe->Send("f");
+  ASSERT_TRUE(OutputStalled(*probe));
+  const Clock::time_point sent = Clock::now();
+  probe->Send("qx");  // q ends the frames, x the probe
+  const auto status = probe->WaitForExit(kStalledEndMs + 1500);
+  ASSERT_TRUE(status.has_value()) << "still running after " << MsSince(sent) << " ms";
+  std::printf("x: ended after %lld ms\n", static_cast<long long>(MsSince(sent)));
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  ExpectModesRestored(*probe);
+}
+
 TEST(ProbeKeys, APasteRingsAFewBellsHoweverManyKeysBeep) {
   struct Case {
     const char* name;
