@@ -254,22 +254,26 @@ void PosixTerminal::ReadSize() {
 void PosixTerminal::Redraw() {
   if (!presented_) return;  // the first frame clears and draws all anyway
   renderer_.Invalidate();
-  if (!tooSmall_) {
-    if (!unsent_.empty()) {
-      frameDue_ = true;
-      return;
-    }
-    DrawFrame(last_);
-    if (!Flush()) InputEnded("the terminal failed");
+  if (!unsent_.empty()) {
+    frameDue_ = true;  // made once the terminal has taken what it holds
     return;
   }
-  frameDue_ = false;
+  DrawDue();
+  if (!Flush()) InputEnded("the terminal failed");
+}
+
+// What the terminal is to show now: the frame, or the message on a terminal too small.
+void PosixTerminal::DrawDue() {
+  if (!tooSmall_) {
+    DrawFrame(last_);
+    return;
+  }
   const std::string message = TooSmallMessage(columns_, rows_);
   const int messageRows =
       static_cast<int>((message.size() + static_cast<std::size_t>(columns_) - 1) /
                        static_cast<std::size_t>(columns_));
   UpdateHandBack(std::min(messageRows, rows_));
-  Send("\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message);
+  unsent_ += "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message;
 }
 
 namespace {
@@ -329,7 +333,7 @@ bool PosixTerminal::Flush() {
     unsentFrom_ = 0;
     if (!frameDue_) return true;
     frameDue_ = false;
-    if (!tooSmall_) DrawFrame(last_);
+    DrawDue();
     if (unsent_.empty()) return true;
   }
 }

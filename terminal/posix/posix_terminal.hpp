@@ -61,6 +61,7 @@ class PosixTerminal final : public Terminal {
   void Suspend();
   void ReadSize();
   void Redraw();
+  void DrawDue();
   void DrawFrame(const pc::TextScreen& screen);
   void UpdateHandBack(int parkRow);
   int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;

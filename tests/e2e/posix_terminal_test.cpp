@@ -688,6 +688,32 @@ TEST(ProbeResize, ResizeSignalRedrawsInFull) {
   EXPECT_TRUE(probe->Shows("highlighted"));
 }
 
+// Redraws pile up while the terminal does not read: the program goes on, keeps at
+// most one frame waiting, and once read again shows the drawing for the last size.
+TEST(ProbeResize, AResizeStormOnATerminalThatReadsNothingEndsInTheRightDrawing) {
+  const auto probe = StartProbe(Size(30, 100));
+  probe->Freeze(true);
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 2) {
+      probe->Resize(20, 70);  // too small: the message instead of the drawing
+    } else {
+      probe->Resize(i % 2 == 0 ? 25 : 30, i % 2 == 0 ? 80 : 100);
+    }
+    probe->Pump(1);
+  }
+  probe->Resize(30, 100);
+  EXPECT_TRUE(OutputStalled(*probe));
+  std::printf("unread after the storm: %d bytes\n", probe->UnreadOutput());
+  probe->Freeze(false);
+  ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+  EXPECT_FALSE(probe->Shows("needs a terminal"));
+  EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+  EXPECT_EQ(probe->Row(26), "");
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+  ExpectHandedBack(*probe, 26);
+}
+
 TEST(ProbeResize, EndingWhileTooSmallKeepsTheMessage) {
   const auto probe = StartProbe();
   probe->Resize(20, 70);
