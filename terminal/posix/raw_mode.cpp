@@ -25,9 +25,9 @@ constexpr std::size_t kAltStackSize = 64 * 1024;
 constexpr std::int64_t kSignalWriteWaitMs = 300;
 constexpr int kForegroundLookMs = 100;  // between looks while a stop did not take
 
-// Signals that end the process by default and come from outside: handed back, then
-// the signal again with the disposition found at the start. One ignored at the start
-// stays ignored.
+// Signals that end the process by default, besides the program's own faults: handed
+// back, then the signal again with the disposition found at the start. One ignored at
+// the start stays ignored.
 constexpr int kEndSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGPIPE,
     SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
