@@ -23,6 +23,9 @@ class RenderingTerminal final : public terminal::Terminal {
  public:
   explicit RenderingTerminal(terminal::HeadlessTerminal& script) : script_(script) {}
   bool TakeEvent(pc::KeyEvent& event) override { return script_.TakeEvent(event); }
+  bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
+    return script_.TakeArrival(events);
+  }
   void Wait(std::int64_t deadline) override { script_.Wait(deadline); }
   void Pause(std::int64_t until) override { script_.Pause(until); }
   void Present(const pc::TextScreen& screen) override {

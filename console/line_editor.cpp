@@ -54,9 +54,11 @@ class Console::LineEditor {
 
   void PlaceCursor() {
     const long linear = static_cast<long>(startColumn_ - 1) + static_cast<long>(cursor_);
-    if (cursor_ == line_.size() && cursor_ > 0 && linear % pc::kColumns == 0) {
-      const Place last = PlaceOf(cursor_ - 1);  // a full row: the cursor waits in column 81
-      screen_.Locate(last.row, pc::kColumns + 1);
+    if (cursor_ == line_.size() && linear > 0 && linear % pc::kColumns == 0) {
+      // The end of the text fills a row, or the prompt did and the line is empty: the
+      // cursor waits in column 81 of that row, so the line end goes one row down.
+      const int row = cursor_ > 0 ? PlaceOf(cursor_ - 1).row : startRow_;
+      screen_.Locate(row, pc::kColumns + 1);
       return;
     }
     const Place place = PlaceOf(cursor_);

@@ -27,6 +27,7 @@ namespace {
 namespace pc = lt::pc;
 
 namespace console = lt::console;
+namespace pc = lt::pc;
 namespace scan = lt::pc::scan;
 using pc::KeyEvent;
 using pc::TypedKey;
@@ -303,7 +304,11 @@ class Referee {
     }
     const pc::TextScreen& screen = con_.Screen();
     if (starting_) {
-      start_ = Place{screen.CursorRow(), screen.CursorColumn()};
+      // A prompt that fills its row leaves the cursor in column 81: the line starts
+      // on the next row, which it reaches only once it shows a character.
+      prompt81_ = screen.CursorColumn() == pc::kColumns + 1;
+      start_ = prompt81_ ? Place{screen.CursorRow() + 1, 1}
+                         : Place{screen.CursorRow(), screen.CursorColumn()};
       Check(start_.column >= 1 && start_.column <= pc::kColumns, "the line starts off a row");
       starting_ = false;
     }
@@ -352,7 +357,8 @@ class Referee {
       return static_cast<int>((static_cast<std::size_t>(start_.column - 1) + at) / pc::kColumns);
     };
     const int lowest = start_.row + cells(editor_.Farthest());
-    const int scrolled = lowest > pc::kScrollRows ? lowest - pc::kScrollRows : 0;
+    const bool shown = !prompt81_ || editor_.Longest() > 0;  // nothing below the prompt yet
+    const int scrolled = shown && lowest > pc::kScrollRows ? lowest - pc::kScrollRows : 0;
     const std::size_t linear = static_cast<std::size_t>(start_.column - 1) + i;
     return Place{start_.row + cells(i) - scrolled, static_cast<int>(linear % pc::kColumns) + 1};
   }
@@ -364,7 +370,11 @@ class Referee {
           "the cursor is off the screen");
     bool column81 = false;
     const std::size_t cell = editor_.CursorCell(start_.column, column81);
-    const Place expected = PlaceOf(cell);
+    Place expected = PlaceOf(cell);
+    if (prompt81_ && editor_.Line().empty()) {  // behind the prompt, in its column 81
+      expected.row -= 1;
+      column81 = true;
+    }
     Check(screen.CursorRow() == expected.row, "the cursor is on the wrong row");
     Check(screen.CursorColumn() == (column81 ? pc::kColumns + 1 : expected.column),
           "the cursor is in the wrong column");
@@ -384,6 +394,7 @@ class Referee {
   KeyboardModel keyboard_;
   EditorModel editor_;
   Place start_{1, 1};
+  bool prompt81_ = false;  // the prompt ended in column 80
   bool starting_ = true;
   std::size_t applied_ = 0;
 };

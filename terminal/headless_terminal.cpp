@@ -16,8 +16,21 @@ HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
   return *this;
 }
 
+HeadlessTerminal& HeadlessTerminal::TypeTogether(std::string_view text) {
+  return AtNextWait(pc::EventsForText(text));
+}
+
 HeadlessTerminal& HeadlessTerminal::Press(std::uint8_t scanCode, bool extended) {
   return AtNextWait({pc::Press(scanCode, extended), pc::Release(scanCode, extended)});
+}
+
+HeadlessTerminal& HeadlessTerminal::PressTogether(const std::vector<std::uint8_t>& scanCodes) {
+  Events group;
+  for (const std::uint8_t scanCode : scanCodes) {
+    group.push_back(pc::Press(scanCode));
+    group.push_back(pc::Release(scanCode));
+  }
+  return AtNextWait(std::move(group));
 }
 
 HeadlessTerminal& HeadlessTerminal::LetTimePass() {
@@ -42,12 +55,22 @@ HeadlessTerminal& HeadlessTerminal::AtTime(std::int64_t ms, Events group) {
 }
 
 void HeadlessTerminal::Deliver(const Events& group) {
-  inbox_.insert(inbox_.end(), group.begin(), group.end());
+  if (!group.empty()) inbox_.push_back(group);
 }
 
 bool HeadlessTerminal::TakeEvent(pc::KeyEvent& event) {
   if (inbox_.empty()) return false;
-  event = inbox_.front();
+  Events& arrival = inbox_.front();
+  event = arrival.front();
+  arrival.erase(arrival.begin());
+  if (arrival.empty()) inbox_.pop_front();
+  return true;
+}
+
+bool HeadlessTerminal::TakeArrival(Events& events) {
+  events.clear();
+  if (inbox_.empty()) return false;
+  events = std::move(inbox_.front());
   inbox_.pop_front();
   return true;
 }

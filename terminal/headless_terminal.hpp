@@ -1,7 +1,8 @@
 // The backend every game test runs on: key events scripted to arrive at the game's
 // next wait, at its N-th step point or at a moment of a fake clock that jumps to the
 // next deadline (so no test sleeps), and read access to what was presented, the
-// beeps and a log of step points and handlers.
+// beeps and a log of step points and handlers. Every scripted group of events is one
+// arrival: the events came in together, as what one read of a real terminal brings.
 #pragma once
 
 #include <cstdint>
@@ -26,25 +27,32 @@ class HeadlessTerminal final : public Terminal {
  public:
   using Events = std::vector<pc::KeyEvent>;
 
-  // ---- The script. Each group of events arrives whole at one wait of the game.
+  // ---- The script. Each group of events arrives whole, as one arrival, at one wait
+  // of the game.
   HeadlessTerminal& AtNextWait(Events group);
   // Each character typed at a wait of its own (Shift around capitals), e.g. "12\r".
   HeadlessTerminal& Type(std::string_view text);
+  // The whole text as one arrival at the next wait (a paste, a batching link).
+  HeadlessTerminal& TypeTogether(std::string_view text);
   // One press of a key (and its release) at the next wait.
   HeadlessTerminal& Press(std::uint8_t scanCode, bool extended = false);
+  // A press and release of each key, in order, as one arrival at the next wait.
+  HeadlessTerminal& PressTogether(const std::vector<std::uint8_t>& scanCodes);
   // The next wait with a deadline runs to it (a timed wait that nobody cuts short).
   HeadlessTerminal& LetTimePass();
   // Runs a check at the next wait, before anything arrives there.
   HeadlessTerminal& Probe(std::function<void()> probe);
-  // Events at the N-th step point (1-based, counted over the whole run).
+  // Events at the N-th step point (1-based, counted over the whole run); groups for
+  // the same step join into one arrival.
   HeadlessTerminal& AtStep(std::uint64_t step, Events group);
-  // Events when the fake clock reaches the moment.
+  // Events when the fake clock reaches the moment, one arrival per group.
   HeadlessTerminal& AtTime(std::int64_t ms, Events group);
 
   void SetTimeOfDay(TimeOfDay start) { timeOfDay_ = start; }
 
   // ---- Terminal.
   bool TakeEvent(pc::KeyEvent& event) override;
+  bool TakeArrival(Events& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Pause(std::int64_t untilMs) override;
   void Present(const pc::TextScreen& screen) override;
@@ -78,7 +86,7 @@ class HeadlessTerminal final : public Terminal {
   std::deque<Entry> script_;
   std::map<std::uint64_t, Events> atStep_;
   std::multimap<std::int64_t, Events> atTime_;
-  std::deque<pc::KeyEvent> inbox_;
+  std::deque<Events> inbox_;  // arrivals delivered and not yet taken, none empty
   pc::TextScreen shown_;
   TimeOfDay timeOfDay_{12, 0, 0, 0};
   std::int64_t now_ = 0;

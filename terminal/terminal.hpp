@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
@@ -24,8 +25,21 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Hands over the next key event that has arrived, without waiting; false when
-  // none has. The console calls it at every operation and inside every wait.
+  // none has. The console takes events through TakeArrival, at every operation
+  // and inside every wait.
   virtual bool TakeEvent(pc::KeyEvent& event) = 0;
+
+  // Hands over, without waiting, the events of the next arrival: what came in
+  // together (one read of the input, one group of a script). The console acts on
+  // the events of one arrival one after another: those behind a captured press wait
+  // until its handler has run. False, with `events` empty, when nothing has arrived.
+  // By default everything TakeEvent has ready counts as one arrival.
+  virtual bool TakeArrival(std::vector<pc::KeyEvent>& events) {
+    events.clear();
+    pc::KeyEvent event;
+    while (TakeEvent(event)) events.push_back(event);
+    return !events.empty();
+  }
 
   // Blocks until a key event can be taken or the monotonic clock reaches the
   // deadline (kNoDeadline: no limit). Throws ProgramEnd when the input

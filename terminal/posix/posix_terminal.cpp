@@ -94,6 +94,19 @@ bool PosixTerminal::TakeEvent(pc::KeyEvent& event) {
   return true;
 }
 
+// The events left from one read (TakeEvent reads only when none is left), so one
+// read of the terminal is one arrival.
+bool PosixTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
+  events.clear();
+  pc::KeyEvent event;
+  if (!TakeEvent(event)) return false;
+  events.push_back(event);
+  events.insert(events.end(), pending_.begin() + static_cast<std::ptrdiff_t>(nextPending_),
+                pending_.end());
+  nextPending_ = pending_.size();
+  return true;
+}
+
 // One read of what has arrived; raw mode makes it return at once, with 0 bytes,
 // when nothing has (so 0 means the end only where poll said there was input).
 PosixTerminal::ReadResult PosixTerminal::ReadInput() {

@@ -36,6 +36,8 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool TakeEvent(pc::KeyEvent& event) override;
+  // What one read brought, decoded: one arrival.
+  bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;

@@ -246,6 +246,133 @@ TEST_F(LineInputTest, CtrlCEndsTheProgramWithBreakAtTheCursor) {
   EXPECT_EQ(line, "");
 }
 
+// Ctrl+C or Ctrl+Break in the same arrival as the keys before it acts once the editor
+// has taken them; on its own it acts at once, dropping what is queued.
+TEST_F(LineInputTest, ABreakInOneArrivalActsAfterTheKeysBeforeIt) {
+  struct Case {
+    const char* name;
+    Events breakKey;
+  };
+  const Case kCases[] = {{"ctrl+c", Ctrl('c')}, {"ctrl+break", CtrlKey(pc::scan::kScrollLock)}};
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    Events arrival = pc::EventsForText("ab");
+    arrival.insert(arrival.end(), c.breakKey.begin(), c.breakKey.end());
+    const Events after = pc::EventsForText("cd\r");
+    arrival.insert(arrival.end(), after.begin(), after.end());
+    t.AtNextWait(arrival);
+    console.Locate(17, 1);
+    std::string line;
+    pc::EndReason reason = pc::EndReason::kGameOver;
+    try {
+      console.LineInput("What would you like to buy", true, line);
+    } catch (const pc::ProgramEnd& end) {
+      reason = end.reason;
+    }
+    EXPECT_EQ(reason, pc::EndReason::kBreak) << c.name;
+    EXPECT_EQ(console.Screen().RowText(17).substr(0, 37), "What would you like to buy? ab*Break*")
+        << c.name;
+    EXPECT_EQ(console.Screen().RowText(17).substr(37, 2), "  ") << c.name;
+    EXPECT_EQ(console.TypeAheadSize(), 0u) << c.name;
+  }
+}
+
+TEST_F(LineInputTest, ABreakHeldBackBehindKeysStaysABreak) {
+  Events arrival = pc::EventsForText("a\rb");
+  const Events ctrlC = Ctrl('c');
+  arrival.insert(arrival.end(), ctrlC.begin(), ctrlC.end());
+  term.AtNextWait(arrival);
+  std::string first;
+  con.LineInput("", false, first);  // the b stays queued; the break waits for it
+  EXPECT_EQ(first, "a");
+  con.ClearKeyboardStates();  // Ctrl counts as released now
+  con.Locate(10, 1);
+  pc::EndReason reason = pc::EndReason::kGameOver;
+  std::string second;
+  try {
+    con.LineInput("? ", false, second);
+  } catch (const pc::ProgramEnd& end) {
+    reason = end.reason;
+  } catch (const terminal::ScriptExhausted&) {
+  }
+  EXPECT_EQ(reason, pc::EndReason::kBreak);
+  EXPECT_EQ(con.Screen().RowText(10).substr(0, 10), "? b*Break*");
+}
+
+TEST_F(LineInputTest, ABreakOnItsOwnActsAtOnce) {
+  term.TypeTogether("ab");
+  con.TimedWait(15);  // a ends the wait; both stay queued
+  ASSERT_EQ(con.TypeAheadSize(), 2u);
+  con.Locate(17, 1);
+  term.AtStep(term.Steps() + 1, Ctrl('c'));  // at the line input's own step
+  pc::EndReason reason = pc::EndReason::kGameOver;
+  std::string line;
+  try {
+    con.LineInput("What would you like to buy", true, line);
+  } catch (const pc::ProgramEnd& end) {
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, pc::EndReason::kBreak);
+  EXPECT_EQ(con.Screen().RowText(17).substr(0, 8), "*Break* ");
+  EXPECT_EQ(con.TypeAheadSize(), 0u);
+}
+
+TEST_F(LineInputTest, ABreakBehindKeysThatNoLineInputTakesActsWhenTheGameWaits) {
+  Events arrival = pc::EventsForText("ab");
+  const Events ctrlC = Ctrl('c');
+  arrival.insert(arrival.end(), ctrlC.begin(), ctrlC.end());
+  term.AtNextWait(arrival);
+  pc::EndReason reason = pc::EndReason::kGameOver;
+  try {
+    con.IdleWait();  // no trap: only the break can end it
+  } catch (const pc::ProgramEnd& end) {
+    reason = end.reason;
+  }
+  EXPECT_EQ(reason, pc::EndReason::kBreak);
+  EXPECT_EQ(con.TypeAheadSize(), 0u);
+}
+
+// A prompt that ends in column 80 leaves the cursor in column 81: an empty answer's
+// line end goes one row down (scrolling once on row 24); a typed answer starts on the
+// next row, and its line end goes one row further.
+TEST_F(LineInputTest, APromptThatEndsInColumn80) {
+  struct Case {
+    int row;
+    const char* typed;
+    int promptRow;  // where the prompt stands afterwards
+    int cursorRow;
+    int scrolls;
+  };
+  const Case kCases[] = {
+      {22, "\r", 22, 23, 0},  {23, "\r", 23, 24, 0},  {24, "\r", 23, 24, 1},
+      {22, "x\r", 22, 24, 0}, {23, "x\r", 22, 24, 1}, {24, "x\r", 22, 24, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.row) + (c.typed[0] == 'x' ? " typed x" : " empty"));
+    terminal::HeadlessTerminal t;
+    Console console{t};
+    for (int row = 1; row <= 3; ++row) {
+      console.Locate(row, 1);
+      console.Print({Text(row == 1 ? "one" : row == 2 ? "two" : "three")});
+    }
+    console.Locate(c.row, 71);
+    t.Type(c.typed);
+    std::string answer = "untouched";
+    console.LineInput("0123456789", false, answer);
+    const pc::TextScreen& screen = console.Screen();
+    EXPECT_EQ(answer, c.typed[0] == 'x' ? "x" : "");
+    EXPECT_EQ(screen.RowText(c.promptRow).substr(70), "0123456789");
+    if (c.typed[0] == 'x') {
+      EXPECT_EQ(screen.RowText(c.promptRow + 1).substr(0, 2), "x ");
+    }
+    EXPECT_EQ(screen.CursorRow(), c.cursorRow);
+    EXPECT_EQ(screen.CursorColumn(), 1);
+    const char* kFirstRow[] = {"one", "two", "three"};
+    EXPECT_EQ(screen.RowText(1).find(kFirstRow[c.scrolls]), 0u);
+  }
+}
+
 TEST_F(LineInputTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
   term.AtNextWait(Ctrl('t'));
   term.Probe([&] { EXPECT_EQ(term.Shown().At(25, 1).code, '1'); });

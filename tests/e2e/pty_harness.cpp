@@ -317,6 +317,18 @@ void PtyProcess::Send(std::string_view bytes) {
   }
 }
 
+bool PtyProcess::SendInOneWrite(std::string_view bytes) {
+  ssize_t n = -1;
+  do {
+    n = write(master_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && errno != EAGAIN) Fail("write to the terminal");
+  if (n < 0) n = 0;
+  const bool whole = static_cast<std::size_t>(n) == bytes.size();
+  Send(bytes.substr(static_cast<std::size_t>(n)));
+  return whole;
+}
+
 void PtyProcess::Resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;

@@ -61,7 +61,10 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   // ---- Acting on the program.
-  void Send(std::string_view bytes);   // as typed on the keyboard
+  void Send(std::string_view bytes);  // as typed on the keyboard
+  // The bytes in one write, as a paste or a batching link delivers them; false when
+  // the terminal took only part of them (the rest is then sent as Send does).
+  bool SendInOneWrite(std::string_view bytes);
   void Resize(int rows, int columns);  // the terminal's new size; the program gets SIGWINCH
   void Signal(int signalNumber);
   void HangUp();  // closes the terminal's master side

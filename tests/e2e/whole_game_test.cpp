@@ -1,13 +1,16 @@
 // Whole games of the real program in a pseudo-terminal, played as a player plays them
 // and read back from the emulator: the title, days of trading worked out from the
 // prices on the screen, the money screens, 46 moves to the net total; and the other
-// ways out (q, "8. Quit", Ctrl+C, a hang-up) and a terminal that becomes too small.
+// ways out (q, "8. Quit", Ctrl+C, a hang-up), bursts of keys sent in one write, and a
+// terminal that becomes too small.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -705,6 +708,65 @@ TEST(GameMove, CursorLeftAtTheMainMenuAfterAMoveWalksTheMarkerAlongTheWordAndArr
   player.term.Send("q");
   ExpectEnded(player.term, true, 0);
   ExpectHandedBack(player.term, 17);
+}
+
+// ---- Keys that arrive together ---------------------------------------------------------
+
+// Each burst goes to the terminal in one write, as a paste, a batching link or
+// `tmux send-keys` brings it; the game acts on its keys one after another, as if they
+// had been typed one at a time. Prints the figures of a burst of 100 map moves.
+TEST(GameBurst, EachBurstInOneWriteActsAsItsKeysTypedOneByOne) {
+  Player player;
+  PtyProcess& term = player.term;
+  player.StartGame();
+  // Four downs on a fresh main screen: line 4 (the first shows line 1 again).
+  ASSERT_TRUE(term.SendInOneWrite(Repeated(key::kDown, 4)));
+  player.AwaitMainScreen(4);
+  // Down and the space bar from line 4: the Lunch Lady, not the move.
+  ASSERT_TRUE(term.SendInOneWrite(std::string(key::kDown) + std::string(key::kSpace)));
+  player.Await("Lunch Lady's menu", [&] {
+    return term.Row(4) == Spaces(22) + "│          Loan Shark            │" &&
+           term.Row(12) == Spaces(7) + "What is your choice?" && player.TypingAt(12, 29);
+  });
+  // Typed answers for two line inputs, whole and in order: "3" (the main menu) and
+  // the Enter of her last wait.
+  ASSERT_TRUE(term.SendInOneWrite("3\r\r"));
+  player.AwaitMainScreen(1);
+  // Four downs, the space bar, the instruction screen's Enter and ten lefts: the map,
+  // its marker ten columns left of the start.
+  ASSERT_TRUE(term.SendInOneWrite(Repeated(key::kDown, 4) + std::string(key::kSpace) +
+                                  std::string(key::kEnter) + Repeated(key::kLeft, 10)));
+  player.Await("map with the marker at column 30", [&] { return player.ShowsMap(11, 30); });
+
+  // 100 moves: 28 lefts to column 2, then 72 rights to column 74; only all of them
+  // together end there.
+  constexpr std::string_view kRight = "\x1b[C";
+  const auto written = std::chrono::steady_clock::now();
+  ASSERT_TRUE(term.SendInOneWrite(Repeated(key::kLeft, 28) + Repeated(kRight, 72)));
+  player.Await("map after 100 moves", [&] { return player.ShowsMap(11, 74); });
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count();
+  std::printf(
+      "[ figure ] 100 map moves in one write of 300 bytes: marker at row 11, column 74; "
+      "%.1f ms from the write to the last frame\n",
+      ms);
+  RecordProperty("burst_100_moves_ms", std::to_string(ms));
+
+  // The rest of the walk onto the word and the key that ends the arrival's wait.
+  ASSERT_TRUE(term.SendInOneWrite(Repeated(key::kLeft, 61) + Repeated(key::kUp, 5) +
+                                  Repeated(key::kLeft, 2) + std::string(key::kUp) +
+                                  std::string(key::kF12)));
+  player.day = 1;
+  player.AwaitMainScreen(1);
+  // The price list and its Enter, line 2, the buy screen, "ab" and Ctrl+C: the break
+  // acts after the line editor has taken the keys before it.
+  ASSERT_TRUE(term.SendInOneWrite(std::string(key::kSpace) + std::string(key::kEnter) +
+                                  Repeated(key::kDown, 2) + std::string(key::kSpace) + "ab" +
+                                  std::string(key::kCtrlC)));
+  ExpectEnded(term, true, 0);
+  EXPECT_EQ(term.Row(17), "What would you like to buy? ab*Break*");
+  EXPECT_EQ(term.Bells(), 0);
+  ExpectHandedBack(term, 18);
 }
 
 // ---- A terminal too small for the game -------------------------------------------------
