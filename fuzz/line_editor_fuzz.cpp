@@ -24,8 +24,6 @@
 
 namespace {
 
-namespace pc = lt::pc;
-
 namespace console = lt::console;
 namespace pc = lt::pc;
 namespace scan = lt::pc::scan;
