@@ -1,30 +1,83 @@
-// Lockertrade: makes the console on the real terminal, runs the start-up, the title
+// Lockertrade: the terminal edition's start. Answers --help and --version, refuses
+// other arguments and a terminal that cannot place its cursor, reads the locale and
+// NO_COLOR, then makes the console on the real terminal, runs the start-up, the title
 // and the day loop, and ends. Every way out of the game arrives here, so the
 // terminal's restore (its destructor) always runs.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
 #include "pc/program_end.hpp"
+#include "terminal/conventions.hpp"
 #include "terminal/posix/posix_terminal.hpp"
+
+#ifndef LT_VERSION
+#error "the build gives the version"
+#endif
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Usage: lockertrade [--help | --version]\n"
+    "\n"
+    "Lockertrade: a trading game for a terminal of 80x24 or more. You are a school\n"
+    "teacher with 45 school days to turn confiscated goods into money: buy low, sell\n"
+    "high, borrow from the Lunch Lady, save in the piggy bank, walk to the Bathroom.\n"
+    "\n"
+    "Keys: Up and Down choose at the main menu and Space selects; q quits at once.\n"
+    "Answers are typed and ended with Enter. On the map the cursor keys walk the\n"
+    "marker. Ctrl+C ends the game.\n"
+    "\n"
+    "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
+    "README's \"How to play\".\n";
+
+void WriteTo(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written <= 0) return;  // nothing more can be done when the stream fails
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 void WriteError(const std::string& message) {
-  const std::string line = "lockertrade: " + message + "\n";
-  const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)written;  // nothing more can be done when stderr fails
+  WriteTo(STDERR_FILENO, "lockertrade: " + message + "\n");
+}
+
+// The only arguments there are: --help and --version, each alone.
+int AnswerArguments(int argc, char** argv) {
+  const std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--help") {
+    WriteTo(STDOUT_FILENO, kUsage);
+    return 0;
+  }
+  if (argc == 2 && argument == "--version") {
+    WriteTo(STDOUT_FILENO, "lockertrade " LT_VERSION "\n");
+    return 0;
+  }
+  WriteError("unknown argument '" + std::string(argument) + "'");
+  WriteTo(STDERR_FILENO, kUsage);
+  return 2;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return AnswerArguments(argc, argv);
+  const lt::terminal::Conventions conventions =
+      lt::terminal::ConventionsOf([](const char* name) { return std::getenv(name); });
+  if (!conventions.cursorAddressing) {
+    WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
+    return 2;
+  }
   std::string error;
-  auto terminal = lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error);
+  auto terminal =
+      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
   if (!terminal) {
     WriteError(error);
     return 2;

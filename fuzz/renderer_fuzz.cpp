@@ -83,7 +83,9 @@ void CheckShown(const VtermScreen& vt, const pc::TextScreen& model, int rows) {
       if (look.foreground != fg) Fail("another foreground shown", r, c);
       if (look.background != kAnsiOf[cell.Background()]) Fail("another background shown", r, c);
       if (look.blink != cell.Blink()) Fail("blink shown differently", r, c);
-      if (look.otherAttributes) Fail("an attribute the model does not have", r, c);
+      if (look.otherAttributes || look.bold || look.reverse) {
+        Fail("an attribute the model does not have", r, c);
+      }
     }
   }
   if (vt.CursorVisible() != model.CursorVisible()) Fail("cursor visibility differs");

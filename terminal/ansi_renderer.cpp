@@ -1,11 +1,15 @@
 // Frame bytes for a colour terminal: the cell diff against what the terminal shows,
 // the cheapest cursor movement between changed runs, SGR colours mapped from the
-// PC palette, and code page 437 characters as UTF-8.
+// PC palette (or bold and reverse video without colour), and code page 437
+// characters as UTF-8 (or in 7-bit bytes).
 #include "terminal/ansi_renderer.hpp"
+
+#include "terminal/character_set.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace lt::terminal {
@@ -13,8 +17,16 @@ namespace {
 
 using pc::Cell;
 
-constexpr int kUnknownAttribute = -1;  // anything may be selected on the terminal
-constexpr int kAfterReset = -2;        // SGR 0: default colours, no blink
+// Pens: the attribute's colour bits (with colour) and these flags.
+constexpr int kUnknownPen = -1;  // anything may be selected on the terminal
+constexpr int kAfterReset = -2;  // SGR 0: default colours, no flags
+constexpr int kBlink = 0x80;
+constexpr int kBold = 0x100;
+constexpr int kReverse = 0x200;
+constexpr int kFlags = kBlink | kBold | kReverse;
+
+constexpr std::string_view kSelectGraphics = "\x1b(0";
+constexpr std::string_view kSelectAscii = "\x1b(B";
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI.
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -42,23 +54,6 @@ std::string Cup(int row, int column) {
     AppendNumber(s, column);
   }
   s += 'H';
-  return s;
-}
-
-// The SGR that selects `to` after `from`: both colours always, blink on with 5, off
-// with a reset (shorter than 25, and harmless since both colours follow).
-std::string Sgr(int from, int to) {
-  if (from == to) return {};
-  std::string s = "\x1b[";
-  const bool blink = (to & 0x80) != 0;
-  const bool wasBlink = from == kUnknownAttribute || (from >= 0 && (from & 0x80) != 0);
-  if (wasBlink && !blink) s += "0;";
-  if (blink && !(from >= 0 && (from & 0x80) != 0)) s += "5;";
-  const int foreground = to & 0x0F;
-  AppendNumber(s, (foreground < 8 ? 30 : 90) + kAnsiOf[foreground & 7]);
-  s += ';';
-  AppendNumber(s, 40 + kAnsiOf[(to >> 4) & 7]);
-  s += 'm';
   return s;
 }
 
@@ -94,27 +89,81 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Code 0 shows as a space, so the two look the same.
-bool LooksSame(pc::Cell a, pc::Cell b) {
-  const auto glyph = [](std::uint8_t code) { return code == 0 ? std::uint8_t{' '} : code; };
-  return a.attribute == b.attribute && glyph(a.code) == glyph(b.code);
+}  // namespace
+
+// The pen of a cell's attribute; reverse: the character is drawn in reverse video.
+int AnsiRenderer::PenOf(int attribute, bool reverse) const {
+  int pen = attribute & kBlink;
+  if (mode_.colour) {
+    pen = attribute;
+  } else if (((attribute >> 4) & 7) != 0) {
+    pen |= kReverse;
+  } else if ((attribute & 0x0F) != 7 && (attribute & 0x0F) != 0) {
+    pen |= kBold;
+  }
+  return reverse ? pen ^ kReverse : pen;
 }
 
-bool RowLooksSame(const pc::TextScreen& a, const pc::TextScreen& b, int row) {
+// Code 0 shows as a space, like the space itself.
+AnsiRenderer::Look AnsiRenderer::LookOf(pc::Cell cell) const {
+  if (mode_.utf8) return Look{pc::Cp437ToUnicode(cell.code), false, PenOf(cell.attribute, false)};
+  const SevenBitGlyph glyph = SevenBitGlyphOf(cell.code);
+  return Look{static_cast<char32_t>(glyph.byte), glyph.graphics,
+              PenOf(cell.attribute, glyph.reverse)};
+}
+
+bool AnsiRenderer::LooksSame(pc::Cell a, pc::Cell b) const {
+  if (a.code == b.code && a.attribute == b.attribute) return true;
+  return LookOf(a) == LookOf(b);
+}
+
+bool AnsiRenderer::RowLooksSame(const pc::TextScreen& screen, int row) const {
   for (int column = 1; column <= pc::kColumns; ++column) {
-    if (!LooksSame(a.At(row, column), b.At(row, column))) return false;
+    if (!LooksSame(screen.At(row, column), shown_.At(row, column))) return false;
   }
   return true;
 }
 
-}  // namespace
+// The SGR that selects pen `to` after pen `from`: with colour both colours always; a
+// flag is switched off by a reset (shorter than its own off code, and harmless since
+// everything still wanted follows).
+std::string AnsiRenderer::Sgr(int from, int to) const {
+  if (!mode_.colour && from == kAfterReset) from = 0;  // the default pen is the plain one
+  if (from == to) return {};
+  const int had = from < 0 ? 0 : from;
+  const bool reset = from == kUnknownPen || (had & kFlags & ~to) != 0;
+  const int kept = reset ? 0 : had;
+  std::string s = "\x1b[";
+  if (reset) s += "0;";
+  if ((to & kBold) != 0 && (kept & kBold) == 0) s += "1;";
+  if ((to & kBlink) != 0 && (kept & kBlink) == 0) s += "5;";
+  if ((to & kReverse) != 0 && (kept & kReverse) == 0) s += "7;";
+  if (mode_.colour) {
+    const int foreground = to & 0x0F;
+    AppendNumber(s, (foreground < 8 ? 30 : 90) + kAnsiOf[foreground & 7]);
+    s += ';';
+    AppendNumber(s, 40 + kAnsiOf[(to >> 4) & 7]);
+  } else {
+    s.pop_back();  // the last ';'
+  }
+  s += 'm';
+  return s;
+}
+
+// The bytes of a character drawn while `graphics` tells the selected set.
+std::size_t AnsiRenderer::GlyphCost(const Look& look, bool graphics) const {
+  if (mode_.utf8) return Utf8Length(look.character);
+  return 1 + (look.graphics != graphics ? kSelectGraphics.size() : 0);
+}
 
 std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
   std::string out;
   const bool whole = !valid_;
   if (whole) {
     out += "\x1b[0m\x1b[2J\x1b[H";
-    attribute_ = kAfterReset;
+    if (!mode_.utf8) out += kSelectAscii;
+    graphics_ = false;
+    pen_ = kAfterReset;
     shownRow_ = 1;
     shownColumn_ = 1;
   }
@@ -125,6 +174,10 @@ std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
     MoveTo(out, std::clamp(screen.CursorRow(), 1, rows_),
            std::clamp(screen.CursorColumn(), 1, pc::kColumns));
     if (whole || !shownCursor_) out += "\x1b[?25h";
+  }
+  if (graphics_) {
+    out += kSelectAscii;
+    graphics_ = false;
   }
   valid_ = true;
   shownCursor_ = visible;
@@ -144,7 +197,7 @@ void AnsiRenderer::SetRows(int rows) {
 // Writes the changed cells of one row, rewriting short unchanged gaps between
 // them where that is cheaper than moving the cursor over them.
 void AnsiRenderer::DrawRow(const pc::TextScreen& screen, int row, bool whole, std::string& out) {
-  if (!whole && RowLooksSame(screen, shown_, row)) return;
+  if (!whole && RowLooksSame(screen, row)) return;
   const int blankFrom = whole ? pc::kColumns + 1 : BlankTail(screen, row);
   for (int column = 1; column <= pc::kColumns; ++column) {
     if (column == blankFrom && EraseIsCheaper(screen, row, column)) {
@@ -165,24 +218,30 @@ void AnsiRenderer::DrawRow(const pc::TextScreen& screen, int row, bool whole, st
 // Whether writing the unchanged cells from the cursor up to `column` costs no more
 // than jumping there.
 bool AnsiRenderer::GapIsCheaper(const pc::TextScreen& screen, int row, int column) const {
-  const int target = screen.At(row, column).attribute;
-  const std::size_t jump = Move(row, column).size() + Sgr(attribute_, target).size();
+  const Look target = LookOf(screen.At(row, column));
+  const std::size_t jump = Move(row, column).size() + Sgr(pen_, target.pen).size() +
+                           GlyphCost(target, graphics_) - GlyphCost(target, target.graphics);
   if (static_cast<std::size_t>(column - shownColumn_) > jump) return false;
   std::size_t cost = 0;
-  int attribute = attribute_;
+  int pen = pen_;
+  bool graphics = graphics_;
   for (int c = shownColumn_; c < column && cost <= jump; ++c) {
-    const pc::Cell cell = screen.At(row, c);
-    cost += Sgr(attribute, cell.attribute).size() + Utf8Length(pc::Cp437ToUnicode(cell.code));
-    attribute = cell.attribute;
+    const Look look = LookOf(screen.At(row, c));
+    cost += Sgr(pen, look.pen).size() + GlyphCost(look, graphics);
+    pen = look.pen;
+    graphics = look.graphics;
   }
-  return cost + Sgr(attribute, target).size() <= jump;
+  return cost + Sgr(pen, target.pen).size() + GlyphCost(target, graphics) -
+             GlyphCost(target, target.graphics) <=
+         jump;
 }
 
 // The first column of the row's trailing run of blanks in one attribute (81: none).
+// Blanks in reverse video are left out: an erase does not draw reverse video.
 int AnsiRenderer::BlankTail(const pc::TextScreen& screen, int row) const {
   const auto blank = [](pc::Cell c) { return c.code == ' ' || c.code == 0; };
   const pc::Cell last = screen.At(row, pc::kColumns);
-  if (!blank(last)) return pc::kColumns + 1;
+  if (!blank(last) || (PenOf(last.attribute, false) & kReverse) != 0) return pc::kColumns + 1;
   int column = pc::kColumns;
   while (column > 1 && blank(screen.At(row, column - 1)) &&
          screen.At(row, column - 1).attribute == last.attribute) {
@@ -199,24 +258,29 @@ bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int col
     if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
   }
   if (changed <= 3) return false;  // the erase alone is three bytes
-  const int attribute = screen.At(row, column).attribute;
-  const std::size_t erase = Move(row, column).size() + Sgr(attribute_, attribute).size() + 3;
+  const int pen = PenOf(screen.At(row, column).attribute, false);
+  const std::size_t erase = Move(row, column).size() + Sgr(pen_, pen).size() + 3;
   return changed > erase;
 }
 
 void AnsiRenderer::EraseToEnd(const pc::TextScreen& screen, int row, int column, std::string& out) {
   MoveTo(out, row, column);
-  const int attribute = screen.At(row, column).attribute;
-  out += Sgr(attribute_, attribute);
-  attribute_ = attribute;
+  const int pen = PenOf(screen.At(row, column).attribute, false);
+  out += Sgr(pen_, pen);
+  pen_ = pen;
   out += "\x1b[K";
   for (int c = column; c <= pc::kColumns; ++c) shown_.Put(row, c, screen.At(row, c));
 }
 
 void AnsiRenderer::Write(std::string& out, int row, int column, pc::Cell cell) {
-  out += Sgr(attribute_, cell.attribute);
-  attribute_ = cell.attribute;
-  AppendUtf8(out, pc::Cp437ToUnicode(cell.code));
+  const Look look = LookOf(cell);
+  if (look.graphics != graphics_) {
+    out += look.graphics ? kSelectGraphics : kSelectAscii;
+    graphics_ = look.graphics;
+  }
+  out += Sgr(pen_, look.pen);
+  pen_ = look.pen;
+  AppendUtf8(out, look.character);
   shown_.Put(row, column, cell);
   shownColumn_ = column + 1;
 }

@@ -1,7 +1,8 @@
 // The screen model to terminal bytes: keeps what the terminal shows and, for each
 // frame, produces the bytes that turn that into what the model holds (changed
 // cells, cursor position and visibility), with explicit colours on every change.
-// Pure: the caller writes the bytes with one write.
+// Pure: the output mode comes in as a value, and the caller writes the bytes with
+// one write.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,17 @@
 #include "pc/text_screen.hpp"
 
 namespace lt::terminal {
+
+// How the terminal is written to. Without UTF-8 every byte is below 128: the box
+// lines are drawn with the DEC Special Graphics set (each frame that selects it
+// selects ASCII again before it ends), the full block as a space in reverse video,
+// the other characters above 127 as ASCII stand-ins. Without colour a cell on a
+// background other than black is drawn in reverse video, one in a colour other than
+// light grey in bold, the rest plain.
+struct OutputMode {
+  bool utf8 = true;
+  bool colour = true;
+};
 
 // Frames use cursor placement (CUP, CHA, CUF, CUB, CNL, CPL, the shortest that
 // fits), SGR with both colours explicit, ED for the first frame, DECTCEM for the
@@ -22,7 +34,7 @@ class AnsiRenderer {
   static constexpr std::size_t kSynchronizeAbove = 200;
 
   // rows: how many rows of the model the terminal shows (24 or 25).
-  explicit AnsiRenderer(int rows = pc::kRows) : rows_(rows) {}
+  explicit AnsiRenderer(int rows = pc::kRows, OutputMode mode = {}) : rows_(rows), mode_(mode) {}
 
   // The bytes of the next frame; empty when nothing changed. The first frame after
   // construction or Invalidate clears the terminal and assumes nothing about it.
@@ -42,13 +54,31 @@ class AnsiRenderer {
   void MoveTo(std::string& out, int row, int column);
   std::string Move(int row, int column) const;
 
+  // What a cell shows: its character's bytes, whether they are of the DEC Special
+  // Graphics set, and the pen (the SGR state) they are drawn with.
+  struct Look {
+    char32_t character = ' ';  // a code point; without UTF-8 a byte below 128
+    bool graphics = false;
+    int pen = 0;
+
+    bool operator==(const Look&) const = default;
+  };
+  Look LookOf(pc::Cell cell) const;
+  bool LooksSame(pc::Cell a, pc::Cell b) const;
+  bool RowLooksSame(const pc::TextScreen& screen, int row) const;
+  int PenOf(int attribute, bool reverse) const;
+  std::string Sgr(int from, int to) const;
+  std::size_t GlyphCost(const Look& look, bool graphics) const;
+
   int rows_;
+  OutputMode mode_;
   bool valid_ = false;
   pc::TextScreen shown_;
   int shownRow_ = 0;     // where the terminal's cursor is; column 81 is the
   int shownColumn_ = 0;  // pending wrap after a write in column 80
   bool shownCursor_ = false;
-  int attribute_ = -1;  // the attribute last selected on the terminal
+  int pen_ = -1;          // the pen last selected on the terminal
+  bool graphics_ = false;  // the DEC Special Graphics set is selected
 };
 
 }  // namespace lt::terminal

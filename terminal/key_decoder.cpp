@@ -1,6 +1,7 @@
 // The byte-level grammar of what a terminal sends for key presses: plain and control
 // characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
-// the lone Esc after its time limit, and UTF-8 characters mapped to code page 437.
+// the lone Esc after its time limit, and UTF-8 (or single-byte) characters mapped to
+// code page 437.
 #include "terminal/key_decoder.hpp"
 
 #include <algorithm>
@@ -272,6 +273,13 @@ void KeyDecoder::Refuse() { ++refusals_; }
 void KeyDecoder::Start(std::uint8_t byte) {
   if (byte == kEscByte) {
     held_.assign(1, static_cast<char>(byte));
+  } else if (byte >= 0x80 && typed_ != CharacterSet::kUtf8) {
+    const int code = TypedByteToCp437(typed_, byte);
+    if (code < 0) {
+      Refuse();
+    } else {
+      Emit({pc::KeyEvent{0, false, true, static_cast<std::uint8_t>(code)}});
+    }
   } else if (byte >= 0x80) {
     if (ContinuationCount(byte) < 0) {
       Refuse();

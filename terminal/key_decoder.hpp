@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/key_event.hpp"
+#include "terminal/character_set.hpp"
 
 namespace lt::terminal {
 
@@ -24,6 +25,9 @@ class KeyDecoder {
   // The same time limit ends any unfinished sequence or UTF-8 character.
   static constexpr int kEscapeTimeoutMs = 50;
   static constexpr std::size_t kMaxSequence = 32;
+
+  // typed: the set of the bytes above 127 that the terminal sends for characters.
+  explicit KeyDecoder(CharacterSet typed = CharacterSet::kUtf8) : typed_(typed) {}
 
   void Feed(std::uint8_t byte);
   // Time passed since the last byte fed (adds up over calls until the next byte).
@@ -50,6 +54,7 @@ class KeyDecoder {
   void DecodeSequence();
   void Refuse();
 
+  CharacterSet typed_;
   std::string held_;  // bytes of an unfinished sequence
   int heldMs_ = 0;
   bool skipping_ = false;  // inside an overlong sequence, up to its final byte

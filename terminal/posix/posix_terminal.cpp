@@ -37,17 +37,20 @@ constexpr std::string_view kHandBackModes[] = {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
 }
 
-// The modes handed back, and the cursor parked at the start of the line below
-// parkRow (scrolling when that is the terminal's last row).
-std::string HandBackBytes(int parkRow) {
+// The modes handed back (ASCII selected again where the frames use the DEC Special
+// Graphics set), and the cursor parked at the start of the line below parkRow
+// (scrolling when that is the terminal's last row).
+std::string HandBackBytes(int parkRow, bool utf8) {
   std::string bytes;
   for (const std::string_view mode : kHandBackModes) bytes += mode;
+  if (!utf8) bytes += "\x1b(B";
   return bytes + "\x1b[" + std::to_string(parkRow) + ";1H\r\n";
 }
 
 }  // namespace
 
-std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::string& error) {
+std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::string& error,
+                                                   const Conventions& conventions) {
   if (isatty(inFd) == 0) {
     error = "standard input is not a terminal";
     return nullptr;
@@ -59,11 +62,18 @@ std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::str
   tzset();
   std::unique_ptr<RawMode> rawMode = RawMode::Enter(inFd, outFd, error);
   if (!rawMode) return nullptr;
-  return std::unique_ptr<PosixTerminal>(new PosixTerminal(inFd, outFd, std::move(rawMode)));
+  return std::unique_ptr<PosixTerminal>(
+      new PosixTerminal(inFd, outFd, std::move(rawMode), conventions));
 }
 
-PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode)
-    : in_(inFd), out_(outFd), rawMode_(std::move(rawMode)) {
+PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
+                             const Conventions& conventions)
+    : in_(inFd),
+      out_(outFd),
+      rawMode_(std::move(rawMode)),
+      utf8_(conventions.characters == CharacterSet::kUtf8),
+      decoder_(conventions.characters),
+      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour}) {
   ReadSize();
 }
 
@@ -286,7 +296,8 @@ void PosixTerminal::DrawDue() {
       static_cast<int>((message.size() + static_cast<std::size_t>(columns_) - 1) /
                        static_cast<std::size_t>(columns_));
   UpdateHandBack(std::min(messageRows, rows_));
-  unsent_ += "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + message;
+  unsent_ += std::string("\x1b[?2026l\x1b[0m") + (utf8_ ? "" : "\x1b(B") +
+             "\x1b[?25l\x1b[2J\x1b[H" + message;
 }
 
 namespace {
@@ -317,7 +328,7 @@ void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
 void PosixTerminal::UpdateHandBack(int parkRow) {
   if (parkRow == parkRow_) return;
   parkRow_ = parkRow;
-  rawMode_->SetHandBack(HandBackBytes(parkRow));
+  rawMode_->SetHandBack(HandBackBytes(parkRow, utf8_));
 }
 
 void PosixTerminal::Send(std::string_view bytes) {

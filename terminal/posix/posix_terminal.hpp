@@ -12,6 +12,7 @@
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
 #include "terminal/ansi_renderer.hpp"
+#include "terminal/conventions.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
@@ -24,10 +25,12 @@ class PosixTerminal final : public Terminal {
   static constexpr int kMinColumns = pc::kColumns;
   static constexpr int kMinRows = pc::kScrollRows;
 
-  // Takes the terminal on inFd (keys) and outFd (screen) in raw mode. Null with a
+  // Takes the terminal on inFd (keys) and outFd (screen) in raw mode, written and
+  // read in the character set and with the colours the conventions give. Null with a
   // one-line message (no program name, no full stop) when either is not a terminal
   // or raw mode cannot be had.
-  static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error);
+  static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error,
+                                             const Conventions& conventions = {});
   // Hands the terminal back: the last frame sent (a terminal that does not read gets
   // a bounded wait), modes restored, colours reset, cursor shown and parked on a
   // fresh line below the drawing, which stays on the screen.
@@ -51,7 +54,8 @@ class PosixTerminal final : public Terminal {
   static std::string TooSmallMessage(int columns, int rows);
 
  private:
-  PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode);
+  PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
+                const Conventions& conventions);
 
   void Service();
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
@@ -75,6 +79,7 @@ class PosixTerminal final : public Terminal {
   int in_;
   int out_;
   std::unique_ptr<RawMode> rawMode_;
+  bool utf8_;
   KeyDecoder decoder_;
   AnsiRenderer renderer_;
   std::vector<pc::KeyEvent> pending_;  // decoded, not yet taken

@@ -2,8 +2,6 @@
 // cursor's visibility and every sequence the emulator did not understand.
 #include "support/vterm_screen.hpp"
 
-#ifdef LT_HAVE_VTERM
-
 #include <vterm.h>
 
 namespace lt::testing {
@@ -63,8 +61,9 @@ VtermScreen::Look VtermScreen::At(int row, int column) const {
   look.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   look.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
   look.blink = cell.attrs.blink != 0;
-  look.otherAttributes = cell.attrs.bold || cell.attrs.underline || cell.attrs.italic ||
-                         cell.attrs.reverse || cell.attrs.strike;
+  look.bold = cell.attrs.bold != 0;
+  look.reverse = cell.attrs.reverse != 0;
+  look.otherAttributes = cell.attrs.underline || cell.attrs.italic || cell.attrs.strike;
   return look;
 }
 
@@ -82,4 +81,3 @@ int VtermScreen::CursorColumn() const {
 
 }  // namespace lt::testing
 
-#endif  // LT_HAVE_VTERM

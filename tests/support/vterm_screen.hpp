@@ -1,6 +1,6 @@
 // A real terminal emulator for tests: libvterm behind a small interface. Bytes go
-// in; the cells (character, palette colours, blink), the cursor and its visibility
-// come out. Only built when libvterm is found (LT_HAVE_VTERM).
+// in; the cells (character, palette colours, blink, bold, reverse video), the cursor
+// and its visibility come out.
 #pragma once
 
 #include <string_view>
@@ -16,7 +16,9 @@ class VtermScreen {
     int foreground = -1;     // palette index 0..15, or -1 for the terminal's default
     int background = -1;
     bool blink = false;
-    bool otherAttributes = false;  // bold, underline, italic, reverse or strike
+    bool bold = false;
+    bool reverse = false;
+    bool otherAttributes = false;  // underline, italic or strike
   };
 
   VtermScreen(int rows, int columns);

@@ -243,8 +243,6 @@ TEST(AnsiRenderer, SynchronizedOutputAroundLargeFramesOnly) {
   }
 }
 
-#ifdef LT_HAVE_VTERM
-
 using testing::VtermScreen;
 
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -435,12 +433,6 @@ TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
     }
   }
 }
-
-#else
-
-TEST(AnsiRendererOnEmulator, NeedsLibvterm) { GTEST_SKIP() << "built without libvterm"; }
-
-#endif  // LT_HAVE_VTERM
 
 }  // namespace
 }  // namespace lt::terminal

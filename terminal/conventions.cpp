@@ -1,0 +1,30 @@
+// The environment read for the terminal edition's conventions, in the order the C
+// library reads the locale's variables.
+#include "terminal/conventions.hpp"
+
+#include <string_view>
+
+namespace lt::terminal {
+namespace {
+
+std::string_view Value(const EnvironmentVariable& variable, const char* name) {
+  const char* value = variable(name);
+  return value == nullptr ? std::string_view{} : std::string_view{value};
+}
+
+}  // namespace
+
+Conventions ConventionsOf(const EnvironmentVariable& variable) {
+  Conventions conventions;
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    locale = Value(variable, name);
+    if (!locale.empty()) break;
+  }
+  conventions.characters = CharacterSetOfLocale(locale);
+  conventions.colour = Value(variable, "NO_COLOR").empty();
+  conventions.cursorAddressing = Value(variable, "TERM") != "dumb";
+  return conventions;
+}
+
+}  // namespace lt::terminal
