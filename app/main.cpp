@@ -1,8 +1,7 @@
-// Lockertrade: the terminal edition's start. Answers --help and --version, refuses
-// other arguments and a terminal that cannot place its cursor, reads the locale and
-// NO_COLOR, then makes the console on the real terminal, runs the start-up, the title
-// and the day loop, and ends. Every way out of the game arrives here, so the
-// terminal's restore (its destructor) always runs.
+// Lockertrade, the terminal edition: answers --help and --version, refuses other
+// arguments and TERM=dumb, takes the locale and NO_COLOR, then runs the game on the
+// real terminal. Every way out of the game arrives here, so the terminal's restore
+// (its destructor) always runs.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,7 +59,8 @@ int AnswerArguments(int argc, char** argv) {
     WriteTo(STDOUT_FILENO, "lockertrade " LT_VERSION "\n");
     return 0;
   }
-  WriteError("unknown argument '" + std::string(argument) + "'");
+  WriteError(argc == 2 ? "unknown argument '" + std::string(argument) + "'"
+                       : std::string("at most one argument is taken"));
   WriteTo(STDERR_FILENO, kUsage);
   return 2;
 }

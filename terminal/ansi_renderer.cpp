@@ -4,13 +4,13 @@
 // characters as UTF-8 (or in 7-bit bytes).
 #include "terminal/ansi_renderer.hpp"
 
-#include "terminal/character_set.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <utility>
+
+#include "terminal/character_set.hpp"
 
 namespace lt::terminal {
 namespace {

@@ -77,7 +77,7 @@ class AnsiRenderer {
   int shownRow_ = 0;     // where the terminal's cursor is; column 81 is the
   int shownColumn_ = 0;  // pending wrap after a write in column 80
   bool shownCursor_ = false;
-  int pen_ = -1;          // the pen last selected on the terminal
+  int pen_ = -1;           // the pen last selected on the terminal
   bool graphics_ = false;  // the DEC Special Graphics set is selected
 };
 

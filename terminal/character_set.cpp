@@ -73,9 +73,8 @@ CharacterSet CharacterSetOfLocale(std::string_view name) {
                ? CharacterSet::kLatin9
                : CharacterSet::kAscii;
   }
-  const std::string codeset =
-      Folded(name.substr(dot + 1, at == std::string_view::npos ? std::string_view::npos
-                                                               : at - dot - 1));
+  const std::string codeset = Folded(
+      name.substr(dot + 1, at == std::string_view::npos ? std::string_view::npos : at - dot - 1));
   if (codeset == "iso88591" || codeset == "latin1") return CharacterSet::kLatin1;
   if (codeset == "iso885915" || codeset == "latin9") return CharacterSet::kLatin9;
   if (codeset == "cp437" || codeset == "ibm437") return CharacterSet::kCp437;

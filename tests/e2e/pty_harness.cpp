@@ -17,7 +17,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -54,6 +56,12 @@ struct Launch {
   int harnessFds[4];  // the harness's own ends, closed in the session: no copy may keep them open
 };
 
+// What every program gets unless its options say otherwise: the game's tests expect
+// UTF-8 and colour on an xterm.
+constexpr const char* kBaseEnvironment[] = {"LC_ALL=C.UTF-8", "TERM=xterm-256color", "NO_COLOR"};
+
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
 // The program's arguments and environment as execve takes them.
 struct Command {
   std::vector<std::string> strings;
@@ -61,15 +69,23 @@ struct Command {
   std::vector<char*> envp;
 
   Command(const std::string& binary, const PtyOptions& options) {
-    std::vector<std::string> environment = options.environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      const std::string_view name = text.substr(0, text.find('='));
-      bool replaced = false;
-      for (const std::string& given : options.environment) {
-        replaced = replaced || given.substr(0, given.find('=')) == name;
+    // The changes, later ones first among those of one name; NAME alone unsets.
+    std::vector<std::string> changes(options.environment.rbegin(), options.environment.rend());
+    changes.insert(changes.end(), std::rbegin(kBaseEnvironment), std::rend(kBaseEnvironment));
+    const auto changed = [&changes](std::string_view name, std::size_t before) {
+      for (std::size_t i = 0; i < before; ++i) {
+        if (NameOf(changes[i]) == name) return true;
       }
-      if (!replaced) environment.emplace_back(text);
+      return false;
+    };
+    std::vector<std::string> environment;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      if (changes[i].find('=') != std::string::npos && !changed(NameOf(changes[i]), i)) {
+        environment.push_back(changes[i]);
+      }
+    }
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!changed(NameOf(*entry), changes.size())) environment.emplace_back(*entry);
     }
     strings.push_back(binary);
     strings.insert(strings.end(), options.arguments.begin(), options.arguments.end());
@@ -416,6 +432,7 @@ void PtyProcess::ReadOutput() {
   while (master_ >= 0 && !frozen_) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
     FeedEmulator(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }
@@ -488,6 +505,7 @@ ScreenCell PtyProcess::Cell(int row, int column) const {
   out.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
   out.bold = cell.attrs.bold != 0;
   out.blink = cell.attrs.blink != 0;
+  out.reverse = cell.attrs.reverse != 0;
   return out;
 }
 
@@ -534,12 +552,15 @@ bool PtyProcess::PenIsReset() const {
   VTermValue background{};
   VTermValue blink{};
   VTermValue bold{};
+  VTermValue reverse{};
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
   vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
   vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
   return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) &&
-         VTERM_COLOR_IS_DEFAULT_BG(&background.color) && blink.boolean == 0 && bold.boolean == 0;
+         VTERM_COLOR_IS_DEFAULT_BG(&background.color) && blink.boolean == 0 && bold.boolean == 0 &&
+         reverse.boolean == 0;
 }
 
 long long PtyProcess::BytesWritten() const { return IoCount(pid_, "wchar:"); }

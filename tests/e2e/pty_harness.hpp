@@ -1,7 +1,7 @@
 // Runs a program in a pseudo-terminal, as a job in the foreground of a small session
 // the harness sets up, and reads its output through a terminal emulator (libvterm):
-// tests see the screen a player would see (characters, colours, blink, cursor, bells)
-// and the terminal's modes after the program ended.
+// tests see the screen a player would see (characters, colours, attributes, cursor,
+// bells), every byte the program wrote, and the terminal's modes after it ended.
 #pragma once
 
 #include <sys/types.h>
@@ -24,8 +24,11 @@ struct PtyOptions {
   bool inputIsTerminal = true;   // false: standard input is /dev/null
   bool outputIsTerminal = true;  // false: standard output is /dev/null
   bool errorIsTerminal = false;  // true: standard error is the terminal too (a shell's prompts)
-  std::vector<std::string> arguments;    // after the program's name
-  std::vector<std::string> environment;  // NAME=value, over the harness's own
+  std::vector<std::string> arguments;  // after the program's name
+  // NAME=value, or NAME alone to unset it, over the harness's own environment. Every
+  // program gets LC_ALL=C.UTF-8, TERM=xterm-256color and no NO_COLOR unless these
+  // say otherwise, whatever the harness was started with.
+  std::vector<std::string> environment;
   // The job starts in a process group of its own that is not the terminal's
   // foreground group, as a shell's background job (see Foreground).
   bool background = false;
@@ -40,6 +43,7 @@ struct ScreenCell {
   int background = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 // How the program ended: an exit code or the signal that killed it.
@@ -102,7 +106,7 @@ class PtyProcess {
   int CursorColumn() const;
   bool CursorVisible() const { return cursorVisible_; }
   bool UsedAlternateScreen() const { return usedAlternateScreen_; }
-  bool PenIsReset() const;  // default colours and no blink selected
+  bool PenIsReset() const;  // default colours, no blink, bold or reverse video selected
   int Bells() const { return bells_; }
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
@@ -114,6 +118,7 @@ class PtyProcess {
   bool Stopped() const { return stopped_; }
   int Stops() const { return stops_; }  // how many times the job has stopped
   const std::string& ErrorOutput() const { return errorOutput_; }
+  const std::string& Output() const { return output_; }  // every byte read from the terminal
   const termios& ModesBefore() const { return modesBefore_; }
   termios Modes() const;  // read now with tcgetattr
 
@@ -137,6 +142,7 @@ class PtyProcess {
   int rows_ = 0;
   int columns_ = 0;
   std::string errorOutput_;
+  std::string output_;
   termios modesBefore_{};
   std::optional<ExitStatus> exit_;
   bool stopped_ = false;

@@ -80,4 +80,3 @@ int VtermScreen::CursorColumn() const {
 }
 
 }  // namespace lt::testing
-
