@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/vterm_screen.hpp"
+#include "terminal/character_set.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -48,15 +50,25 @@ pc::TextScreen MainScreen(int highlighted) {
   return s;
 }
 
-// A frame may hold no control byte but the ESC that starts each of its sequences.
-bool OnlyOwnEscapes(const std::string& frame) {
+// A frame may hold no control byte but the ESC that starts each of its sequences (CSI,
+// and without UTF-8 the choice of the character set); without UTF-8 no byte above 127.
+bool OnlyOwnEscapes(const std::string& frame, OutputMode mode = {}) {
   for (std::size_t i = 0; i < frame.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(frame[i]);
-    if (b == 0x7F) return false;
-    if (b < 0x20 && (b != 0x1B || i + 1 == frame.size() || frame[i + 1] != '[')) return false;
+    if (b == 0x7F || (b > 0x7F && !mode.utf8)) return false;
+    if (b != 0x1B) {
+      if (b < 0x20) return false;
+      continue;
+    }
+    const std::string_view next = std::string_view(frame).substr(i + 1, 2);
+    if (next.substr(0, 1) != "[" && (mode.utf8 || (next != "(0" && next != "(B"))) return false;
   }
   return true;
 }
+
+constexpr OutputMode kSevenBit{false, true};
+constexpr OutputMode kNoColour{true, false};
+constexpr OutputMode kSevenBitNoColour{false, false};
 
 TEST(AnsiRenderer, UnchangedFrameIsEmpty) {
   AnsiRenderer renderer;
@@ -243,14 +255,132 @@ TEST(AnsiRenderer, SynchronizedOutputAroundLargeFramesOnly) {
   }
 }
 
+// Without UTF-8: the box lines in DEC line drawing, ASCII selected again at the end of
+// every frame, the first frame selecting ASCII before anything else; no byte above 127.
+TEST(AnsiRendererSevenBit, BoxLinesAreDecLineDrawingBetweenAsciiRuns) {
+  AnsiRenderer renderer(pc::kRows, kSevenBit);
+  pc::TextScreen screen = MainScreen(1);
+  const std::string first = renderer.Frame(screen);
+  EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[0m\x1b[2J\x1b[H\x1b(B\x1b[?25l", 0), 0u);
+  EXPECT_NE(first.find("\x1b(0l" + std::string(28, 'q') + "k\x1b(B"), std::string::npos);
+  EXPECT_NE(first.find("\x1b(0x\x1b(B       Lockertrade        \x1b(0x\x1b(B"), std::string::npos);
+  EXPECT_TRUE(OnlyOwnEscapes(first, kSevenBit));
+
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, pc::Cell>> changes;  // columns of row 5
+    const char* expected;
+  };
+  const pc::Cell line{196, 0x07};
+  const pc::Cell x{'X', 0x07};
+  const Case kCases[] = {
+      {"one line", {{10, line}}, "\x1b[5;10H\x1b(0q\x1b(B"},
+      {"a run of lines", {{10, line}, {11, line}, {12, line}}, "\x1b[5;10H\x1b(0qqq\x1b(B"},
+      {"a letter between lines",
+       {{10, line}, {11, x}, {12, line}},
+       "\x1b[5;10H\x1b(0q\x1b(BX\x1b(0q\x1b(B"},
+      // Rewriting a line between two letters costs two set choices: jumped instead.
+      {"a gap of a line", {{10, x}, {12, x}}, "\x1b[5;10HX\x1b[CX"},
+      {"an accented letter", {{10, pc::Cell{130, 0x07}}}, "\x1b[5;10He"},
+      {"the full block", {{10, pc::Cell{219, 0x04}}}, "\x1b[5;10H\x1b[7;31;40m "},
+  };
+  for (const Case& c : kCases) {
+    pc::TextScreen s;
+    s.Put(5, 11, line);  // what the gap cases jump over
+    AnsiRenderer r(pc::kRows, kSevenBit);
+    r.Frame(s);
+    for (const auto& [column, cell] : c.changes) s.Put(5, column, cell);
+    EXPECT_EQ(r.Frame(s), c.expected) << c.name;
+  }
+}
+
+// Without colour: a background other than black is reverse video, a foreground other
+// than light grey (or black) bold, the rest plain; blink stays.
+TEST(AnsiRendererNoColour, PensAreBoldReverseOrPlain) {
+  struct Case {
+    std::uint8_t from;
+    std::uint8_t to;
+    const char* sgr;
+  };
+  const Case kCases[] = {
+      {0x07, 0x04, "\x1b[1m"},    // red on black: bold
+      {0x04, 0x07, "\x1b[0m"},    // back to plain
+      {0x07, 0x70, "\x1b[7m"},    // black on light grey: reverse
+      {0x70, 0x04, "\x1b[0;1m"},  // reverse to bold
+      {0x04, 0x0F, ""},           // white is bold too
+      {0x07, 0x00, ""},           // black on black is plain
+      {0x07, 0x1F, "\x1b[7m"},    // any background: reverse
+      {0x07, 0x84, "\x1b[1;5m"},  // blinking red
+      {0x84, 0x04, "\x1b[0;1m"},  // blink off
+  };
+  for (const Case& c : kCases) {
+    pc::TextScreen screen;
+    for (int r = 1; r <= pc::kRows; ++r) {
+      for (int col = 1; col <= pc::kColumns; ++col) screen.Put(r, col, pc::Cell{' ', c.from});
+    }
+    AnsiRenderer renderer(pc::kRows, kNoColour);
+    renderer.Frame(screen);
+    screen.Put(1, 1, pc::Cell{'X', c.to});
+    EXPECT_EQ(renderer.Frame(screen), std::string("\x1b[H") + c.sgr + "X")
+        << int{c.from} << " -> " << int{c.to};
+  }
+  // A reverse-video run is never erased to the end of its row: erased cells are plain.
+  pc::TextScreen screen;
+  AnsiRenderer renderer(pc::kRows, kNoColour);
+  renderer.Frame(screen);
+  for (int col = 30; col <= pc::kColumns; ++col) screen.Put(6, col, pc::Cell{' ', 0x70});
+  const std::string frame = renderer.Frame(screen);
+  EXPECT_EQ(frame.find("\x1b[K"), std::string::npos);
+  EXPECT_NE(frame.find("\x1b[7m" + std::string(51, ' ')), std::string::npos);
+  // Cells that differ only in colours the mode does not show need no bytes.
+  screen.Put(6, 30, pc::Cell{' ', 0x10});
+  EXPECT_EQ(renderer.Frame(screen), "");
+}
+
 using testing::VtermScreen;
 
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The character the emulator shows for a byte of the DEC Special Graphics set.
+char32_t EmulatorsLineDrawing(char byte) {
+  VtermScreen vt(1, 2);
+  vt.Feed(std::string("\x1b(0") + byte + "\x1b(B");
+  return vt.At(1, 1).character;
+}
+
+// What a terminal in this mode shows for the cell: character, palette colours (-1 for
+// the default), bold and reverse video.
+struct Expected {
+  char32_t character;
+  int foreground;
+  int background;
+  bool bold;
+  bool reverse;
+};
+
+Expected ExpectedLook(pc::Cell cell, OutputMode mode) {
+  Expected e{pc::Cp437ToUnicode(cell.code), -1, -1, false, false};
+  if (!mode.utf8) {
+    const SevenBitGlyph glyph = SevenBitGlyphOf(cell.code);
+    e.character =
+        glyph.graphics ? EmulatorsLineDrawing(glyph.byte) : static_cast<char32_t>(glyph.byte);
+    e.reverse = glyph.reverse;
+  }
+  if (mode.colour) {
+    e.foreground = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
+    e.background = kAnsiOf[cell.Background()];
+  } else if (cell.Background() != 0) {
+    e.reverse = !e.reverse;
+  } else {
+    e.bold = (cell.Foreground() & 0x0F) != 7 && (cell.Foreground() & 0x0F) != 0;
+  }
+  return e;
+}
+
 // Whether the emulator shows the model's first `rows` rows exactly, and nothing at all
 // outside the 80 x rows area.
 ::testing::AssertionResult Shows(const VtermScreen& vt, const pc::TextScreen& model, int rows,
-                                 int vtRows, int vtColumns) {
+                                 int vtRows, int vtColumns, OutputMode mode = {}) {
   for (int r = 1; r <= vtRows; ++r) {
     for (int c = 1; c <= vtColumns; ++c) {
       const VtermScreen::Look look = vt.At(r, c);
@@ -261,11 +391,11 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         continue;
       }
       const pc::Cell cell = model.At(r, c);
-      const int fg = kAnsiOf[cell.Foreground() & 7] + (cell.Foreground() >= 8 ? 8 : 0);
-      const int bg = kAnsiOf[cell.Background()];
+      const Expected e = ExpectedLook(cell, mode);
       const char32_t glyph = look.character == 0 ? U' ' : look.character;  // erased: blank
-      if (glyph != pc::Cp437ToUnicode(cell.code) || look.foreground != fg ||
-          look.background != bg || look.blink != cell.Blink() || look.otherAttributes) {
+      if (glyph != e.character || look.foreground != e.foreground ||
+          look.background != e.background || look.blink != cell.Blink() || look.bold != e.bold ||
+          look.reverse != e.reverse || look.otherAttributes) {
         return ::testing::AssertionFailure()
                << "cell " << r << "," << c << ": shows U+" << std::hex
                << static_cast<std::uint32_t>(look.character) << std::dec << " fg "
@@ -290,6 +420,12 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return ::testing::AssertionSuccess();
 }
 
+constexpr OutputMode kModes[] = {OutputMode{}, kSevenBit, kNoColour, kSevenBitNoColour};
+
+std::string Named(OutputMode mode) {
+  return std::string(mode.utf8 ? "UTF-8" : "7-bit") + (mode.colour ? ", colour" : ", no colour");
+}
+
 TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
   pc::TextScreen screen;
   for (int i = 0; i < pc::kRows * pc::kColumns; ++i) {
@@ -297,15 +433,19 @@ TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
         1 + i / 80, 1 + i % 80,
         pc::Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256 * 3)});
   }
-  AnsiRenderer renderer;
-  const std::string frame = renderer.Frame(screen);
-  EXPECT_TRUE(OnlyOwnEscapes(frame));
-  VtermScreen vt(25, 80);
-  vt.Feed(frame);
-  EXPECT_TRUE(Shows(vt, screen, 25, 25, 80));
-  EXPECT_EQ(vt.At(1, 1).character, U' ');        // code 0
-  EXPECT_EQ(vt.At(1, 2).character, U'\u263A');   // code 1
-  EXPECT_EQ(vt.At(2, 48).character, U'\u2302');  // code 127
+  for (const OutputMode mode : kModes) {
+    SCOPED_TRACE(Named(mode));
+    AnsiRenderer renderer(pc::kRows, mode);
+    const std::string frame = renderer.Frame(screen);
+    EXPECT_TRUE(OnlyOwnEscapes(frame, mode));
+    VtermScreen vt(25, 80);
+    vt.Feed(frame);
+    EXPECT_TRUE(Shows(vt, screen, 25, 25, 80, mode));
+    EXPECT_EQ(vt.At(1, 1).character, U' ');                           // code 0
+    EXPECT_EQ(vt.At(1, 2).character, mode.utf8 ? U'\u263A' : U'o');   // code 1
+    EXPECT_EQ(vt.At(2, 48).character, mode.utf8 ? U'\u2302' : U'^');  // code 127
+    EXPECT_EQ(vt.At(3, 20).character, U'\u2502');                     // code 179, either way
+  }
 }
 
 TEST(AnsiRendererOnEmulator, CursorMovesLandOnTheModelsCell) {
@@ -320,13 +460,16 @@ TEST(AnsiRendererOnEmulator, CursorMovesLandOnTheModelsCell) {
 }
 
 TEST(AnsiRendererOnEmulator, HighlightMoveShowsTheNewScreen) {
-  AnsiRenderer renderer;
-  VtermScreen vt(25, 80);
-  vt.Feed(renderer.Frame(MainScreen(1)));
-  EXPECT_TRUE(Shows(vt, MainScreen(1), 25, 25, 80));
-  for (int line = 2; line <= 8; ++line) {
-    vt.Feed(renderer.Frame(MainScreen(line)));
-    EXPECT_TRUE(Shows(vt, MainScreen(line), 25, 25, 80)) << "line " << line;
+  for (const OutputMode mode : kModes) {
+    SCOPED_TRACE(Named(mode));
+    AnsiRenderer renderer(pc::kRows, mode);
+    VtermScreen vt(25, 80);
+    vt.Feed(renderer.Frame(MainScreen(1)));
+    EXPECT_TRUE(Shows(vt, MainScreen(1), 25, 25, 80, mode));
+    for (int line = 2; line <= 8; ++line) {
+      vt.Feed(renderer.Frame(MainScreen(line)));
+      EXPECT_TRUE(Shows(vt, MainScreen(line), 25, 25, 80, mode)) << "line " << line;
+    }
   }
 }
 
@@ -412,23 +555,26 @@ TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
     int vtColumns;
   };
   const Terminal kTerminals[] = {{25, 25, 80}, {24, 24, 80}, {25, 30, 100}, {24, 25, 81}};
-  for (const Terminal& t : kTerminals) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-      std::mt19937 random(seed);
-      pc::TextScreen screen;
-      for (int r = 1; r <= pc::kRows; ++r) {
-        for (int c = 1; c <= pc::kColumns; ++c) screen.Put(r, c, RandomCell(random));
-      }
-      AnsiRenderer renderer(t.rows);
-      VtermScreen vt(t.vtRows, t.vtColumns);
-      for (int step = 0; step < 25; ++step) {
-        const std::string frame = renderer.Frame(screen);
-        ASSERT_TRUE(OnlyOwnEscapes(frame)) << "seed " << seed << " step " << step;
-        vt.Feed(frame);
-        ASSERT_TRUE(Shows(vt, screen, t.rows, t.vtRows, t.vtColumns))
-            << t.vtRows << "x" << t.vtColumns << " seed " << seed << " step " << step;
-        ASSERT_EQ(renderer.Frame(screen), "");
-        Mutate(screen, renderer, random);
+  for (const OutputMode mode : kModes) {
+    SCOPED_TRACE(Named(mode));
+    for (const Terminal& t : kTerminals) {
+      for (unsigned seed = 1; seed <= (mode.utf8 && mode.colour ? 40u : 10u); ++seed) {
+        std::mt19937 random(seed);
+        pc::TextScreen screen;
+        for (int r = 1; r <= pc::kRows; ++r) {
+          for (int c = 1; c <= pc::kColumns; ++c) screen.Put(r, c, RandomCell(random));
+        }
+        AnsiRenderer renderer(t.rows, mode);
+        VtermScreen vt(t.vtRows, t.vtColumns);
+        for (int step = 0; step < 25; ++step) {
+          const std::string frame = renderer.Frame(screen);
+          ASSERT_TRUE(OnlyOwnEscapes(frame, mode)) << "seed " << seed << " step " << step;
+          vt.Feed(frame);
+          ASSERT_TRUE(Shows(vt, screen, t.rows, t.vtRows, t.vtColumns, mode))
+              << t.vtRows << "x" << t.vtColumns << " seed " << seed << " step " << step;
+          ASSERT_EQ(renderer.Frame(screen), "");
+          Mutate(screen, renderer, random);
+        }
       }
     }
   }

@@ -414,6 +414,43 @@ TEST(KeyDecoder, PartialUtf8IsHeldUntilCompleteOrTimedOut) {
   EXPECT_EQ(decoder.TakeRefusals(), 0);  // taking resets the count
 }
 
+// In a single-byte set every byte above 127 is one character at once: its code page
+// 437 code where there is one, a refusal otherwise; nothing is ever held for it.
+TEST(KeyDecoder, SingleByteSetsTypeOneCharacterPerByte) {
+  struct SetCase {
+    const char* name;
+    CharacterSet set;
+    std::string bytes;
+    Events expected;
+    int refusals;
+  };
+  const SetCase kCases[] = {
+      {"Latin-1 e acute", CharacterSet::kLatin1, "\xe9", Typed(130), 0},
+      {"Latin-1 pound", CharacterSet::kLatin1, "\xa3", Typed(156), 0},
+      {"UTF-8 of e acute: Latin-1's A tilde and copyright sign, neither in code page 437",
+       CharacterSet::kLatin1,
+       "\xc3\xa9",
+       {},
+       2},
+      {"Latin-1 C1 control", CharacterSet::kLatin1, "\x85", {}, 1},
+      {"Latin-9 e acute between letters", CharacterSet::kLatin9, "a\xe9z",
+       Join(Join(Tap(30), Typed(130)), Tap(44)), 0},
+      {"Latin-9 euro", CharacterSet::kLatin9, "\xa4", {}, 1},
+      {"ASCII refuses every byte above 127", CharacterSet::kAscii, "\xe9\xff\x80", {}, 3},
+      {"code page 437 box line", CharacterSet::kCp437, "\xb3", Typed(179), 0},
+      {"after a lone ESC", CharacterSet::kLatin1, "\x1b\xe9", Join(Tap(pc::scan::kEsc), Typed(130)),
+       0},
+      {"sequences as before", CharacterSet::kAscii, "\x1b[A", Tap(scan::kUp), 0},
+  };
+  for (const SetCase& c : kCases) {
+    KeyDecoder decoder(c.set);
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+    EXPECT_FALSE(decoder.Holding()) << c.name;
+    EXPECT_EQ(decoder.TakeEvents(), c.expected) << c.name;
+    EXPECT_EQ(decoder.TakeRefusals(), c.refusals) << c.name;
+  }
+}
+
 // Any byte string at any pace leaves the decoder sane: never more held than the
 // limit allows, every state key released again, characters only from UTF-8.
 TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
