@@ -43,9 +43,12 @@ class Game:
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
             os.close(slave)
+            # The figures are those of a UTF-8 colour terminal, whatever this shell has.
+            env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+            env.update(LC_ALL="C.UTF-8", TERM="xterm-256color")
             os.write(clock_write, str(time.monotonic_ns()).encode())
             os.close(clock_write)
-            os.execv(path, [path])
+            os.execve(path, [path], env)
         os.close(slave)
         os.close(clock_write)
         self.exec_ns = int(os.read(clock_read, 64))
