@@ -112,12 +112,22 @@ AnsiRenderer::Look AnsiRenderer::LookOf(pc::Cell cell) const {
               PenOf(cell.attribute, glyph.reverse)};
 }
 
+// The cheap answers first: with colour, cells of different attributes differ; in
+// UTF-8 only codes 0 and 32 look alike.
 bool AnsiRenderer::LooksSame(pc::Cell a, pc::Cell b) const {
-  if (a.code == b.code && a.attribute == b.attribute) return true;
+  if (a.attribute == b.attribute) {
+    if (a.code == b.code) return true;
+    if (mode_.utf8) return (a.code | b.code) == ' ' && (a.code & b.code) == 0;
+  } else if (mode_.colour) {
+    return false;
+  }
   return LookOf(a) == LookOf(b);
 }
 
+// A row's cells lie side by side: an equal row is found without looking at a cell.
 bool AnsiRenderer::RowLooksSame(const pc::TextScreen& screen, int row) const {
+  const pc::Cell* cells = &screen.At(row, 1);
+  if (std::equal(cells, cells + pc::kColumns, &shown_.At(row, 1))) return true;
   for (int column = 1; column <= pc::kColumns; ++column) {
     if (!LooksSame(screen.At(row, column), shown_.At(row, column))) return false;
   }
