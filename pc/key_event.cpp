@@ -139,6 +139,8 @@ std::uint8_t ApplyToStatus(std::uint8_t statusByte, const KeyEvent& event) {
   auto toggle = [&](std::uint8_t bit) {
     return static_cast<std::uint8_t>(event.press ? (statusByte ^ bit) : statusByte);
   };
+  // An extended lock key toggles nothing (see the header).
+  auto lock = [&](std::uint8_t bit) { return event.extended ? statusByte : toggle(bit); };
   switch (event.scan) {
     case scan::kCtrl:
       return hold(status::kCtrl);
@@ -149,11 +151,11 @@ std::uint8_t ApplyToStatus(std::uint8_t statusByte, const KeyEvent& event) {
     case scan::kAlt:
       return hold(status::kAlt);
     case scan::kCapsLock:
-      return toggle(status::kCapsLock);
+      return lock(status::kCapsLock);
     case scan::kNumLock:
-      return toggle(status::kNumLock);
+      return lock(status::kNumLock);
     case scan::kScrollLock:
-      return toggle(status::kScrollLock);
+      return lock(status::kScrollLock);
     case scan::kInsert:
       return toggle(status::kInsert);
     default:

@@ -94,7 +94,10 @@ inline constexpr std::uint8_t kCtrlDown = 145;
 // nothing into the queue.
 bool IsStateKey(std::uint8_t scanCode);
 
-// Applies a press or release of a state key to the status byte.
+// Applies a press or release of a state key to the status byte. A lock key marked
+// extended toggles nothing: the PC's Break key (Ctrl+Pause) comes as the Scroll Lock
+// code marked extended, and a terminal that keeps the lock states itself reports its
+// lock keys that way, as presses that change no state.
 std::uint8_t ApplyToStatus(std::uint8_t statusByte, const KeyEvent& event);
 
 // Translates a press into the typed key it produces under the status byte, or

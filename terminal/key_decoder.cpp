@@ -20,6 +20,7 @@ using Events = std::vector<pc::KeyEvent>;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kKeypadCentre = 76;  // the keypad's 5, sent as CSI E
+constexpr std::uint8_t kZ = 44;
 
 Events Tap(std::uint8_t scanCode) { return {pc::Press(scanCode), pc::Release(scanCode)}; }
 
@@ -184,6 +185,28 @@ std::optional<int> LetterModifier(const Params& p, bool ss3) {
   return std::nullopt;
 }
 
+// Z pressed while Ctrl is held, whatever else is.
+bool IsSuspendKey(const Events& events) {
+  bool ctrl = false;
+  for (const KeyEvent& e : events) {
+    if (e.scan == pc::scan::kCtrl) ctrl = e.press;
+    if (e.press && e.scan == kZ && !e.extended && ctrl) return true;
+  }
+  return false;
+}
+
+// The numeric parameters of a legacy form whose fields carry the protocol's
+// sub-fields (CSI 1;5:2A); nothing for a release, which has no events of its own.
+std::optional<Params> ReportParams(std::string_view text) {
+  const auto report = ParseKeyReport(text);
+  if (!report || report->eventType == 3 || report->fields > 2) return std::nullopt;
+  Params p;
+  p.count = report->fields;
+  p.values[0] = report->code;
+  p.values[1] = report->modifiers + 1;
+  return p;
+}
+
 // Bytes a UTF-8 character has after its lead byte; -1 for a byte that cannot lead.
 int ContinuationCount(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 1;
@@ -264,7 +287,20 @@ std::vector<pc::KeyEvent> KeyDecoder::TakeEvents() {
 
 int KeyDecoder::TakeRefusals() { return std::exchange(refusals_, 0); }
 
+std::vector<TerminalAnswer> KeyDecoder::TakeAnswers() {
+  std::vector<TerminalAnswer> out;
+  out.swap(answers_);
+  return out;
+}
+
+bool KeyDecoder::TakeSuspend() { return std::exchange(suspend_, false); }
+
+// The events of one key; Ctrl+Z is taken out as the request to suspend.
 void KeyDecoder::Emit(const std::vector<pc::KeyEvent>& events) {
+  if (IsSuspendKey(events)) {
+    suspend_ = true;
+    return;
+  }
   events_.insert(events_.end(), events.begin(), events.end());
 }
 
@@ -385,7 +421,15 @@ void KeyDecoder::FinishEscape() {
 void KeyDecoder::DecodeSequence() {
   const bool ss3 = held_[1] == 'O';
   const char final = held_.back();
-  const auto params = ParseParams(std::string_view(held_).substr(2, held_.size() - 3));
+  const std::string_view body = std::string_view(held_).substr(2, held_.size() - 3);
+  if (!ss3 && DecodeAnswer(final, body)) return;
+  if (final == 'u' && !ss3) {
+    const auto report = ParseKeyReport(body);
+    if (report) Emit(KeyReportEvents(*report, refusals_));
+    return;
+  }
+  const bool subFields = body.find(':') != std::string_view::npos;
+  const auto params = subFields ? ReportParams(body) : ParseParams(body);
   if (!params) return;
   if (final == '~' && !ss3) {
     if (params->count == 0 || params->count > 2) return;  // CSI 200~ / 201~ (paste) too
@@ -400,6 +444,22 @@ void KeyDecoder::DecodeSequence() {
   const auto key = LetterKey(final, ss3);
   const auto modifier = LetterModifier(*params, ss3);
   if (key && modifier) Emit(WithModifier(Tap(*key), *modifier));
+}
+
+// The terminal's answers: CSI ? flags u (the keyboard protocol's flags) and CSI ? ... c
+// (the primary device attributes). True when the sequence is an answer, kept or not.
+bool KeyDecoder::DecodeAnswer(char final, std::string_view body) {
+  if (body.empty() || body[0] != '?') return false;
+  const std::string_view rest = body.substr(1);
+  if (final == 'u') {
+    const auto params = ParseParams(rest);
+    if (params && params->count == 1) {
+      answers_.push_back({TerminalAnswer::Kind::kKeyboardFlags, params->values[0]});
+    }
+  } else if (final == 'c' && rest.find_first_not_of("0123456789;") == std::string_view::npos) {
+    answers_.push_back({TerminalAnswer::Kind::kDeviceAttributes, 0});
+  }
+  return true;
 }
 
 }  // namespace lt::terminal

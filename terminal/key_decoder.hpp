@@ -9,6 +9,7 @@
 
 #include "pc/key_event.hpp"
 #include "terminal/character_set.hpp"
+#include "terminal/keyboard_protocol.hpp"
 
 namespace lt::terminal {
 
@@ -18,13 +19,16 @@ namespace lt::terminal {
 // come out as presses and releases of Shift, Ctrl and Alt around the key. An ESC
 // before another byte is Alt held around that byte's key. Unknown sequences are
 // dropped whole; a sequence that grows beyond kMaxSequence bytes is dropped and the
-// rest of it skipped up to its final byte.
+// rest of it skipped up to its final byte. The kitty keyboard protocol's key reports
+// (CSI ... u, and sub-fields in the legacy forms) are understood at all times; the
+// terminal's answers to queries come out apart from the keys. Ctrl+Z, in whatever
+// form, is no key: it asks for the program's suspension.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.
   // The same time limit ends any unfinished sequence or UTF-8 character.
   static constexpr int kEscapeTimeoutMs = 50;
-  static constexpr std::size_t kMaxSequence = 32;
+  static constexpr std::size_t kMaxSequence = 64;
 
   // typed: the set of the bytes above 127 that the terminal sends for characters.
   explicit KeyDecoder(CharacterSet typed = CharacterSet::kUtf8) : typed_(typed) {}
@@ -38,6 +42,10 @@ class KeyDecoder {
 
   // The events decoded so far, oldest first; the decoder forgets them.
   std::vector<pc::KeyEvent> TakeEvents();
+  // The terminal's answers decoded so far, oldest first; the decoder forgets them.
+  std::vector<TerminalAnswer> TakeAnswers();
+  // True once after a Ctrl+Z key was decoded (it gives no events).
+  bool TakeSuspend();
   // How many typed characters were refused (no code page 437 code, or broken
   // UTF-8) since the last call.
   int TakeRefusals();
@@ -52,6 +60,7 @@ class KeyDecoder {
   void ContinueUtf8(std::uint8_t byte);
   void FinishEscape();  // the held sequence ends: decode what it is
   void DecodeSequence();
+  bool DecodeAnswer(char final, std::string_view body);
   void Refuse();
 
   CharacterSet typed_;
@@ -59,6 +68,8 @@ class KeyDecoder {
   int heldMs_ = 0;
   bool skipping_ = false;  // inside an overlong sequence, up to its final byte
   std::vector<pc::KeyEvent> events_;
+  std::vector<TerminalAnswer> answers_;
+  bool suspend_ = false;
   int refusals_ = 0;
 };
 

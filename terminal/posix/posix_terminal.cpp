@@ -1,7 +1,8 @@
 // The real terminal behind the console: bytes read without blocking into the key
-// decoder (Ctrl+Z taken out first), renderer frames written without blocking (what the
+// decoder (its Ctrl+Z suspends), renderer frames written without blocking (what the
 // terminal does not take goes out from the waits), one poll per wait on the terminal
-// and the signal pipe, and full redraws after a resize or continue.
+// and the signal pipe, full redraws after a resize or continue, and the keyboard
+// protocol asked for at the start and pushed when the terminal answers.
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
@@ -19,7 +20,6 @@
 namespace lt::terminal {
 namespace {
 
-constexpr std::uint8_t kSuspendByte = 0x1A;  // Ctrl+Z
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
 constexpr std::int64_t kLastFrameWaitMs = 1000;  // at the end, for a terminal slow to read
@@ -38,13 +38,16 @@ constexpr std::string_view kHandBackModes[] = {
 }
 
 // The modes handed back (ASCII selected again where the frames use the DEC Special
-// Graphics set), and the cursor parked at the start of the line below parkRow
+// Graphics set), the keyboard protocol's flags popped when they were pushed, and, once
+// something is drawn, the cursor parked at the start of the line below parkRow
 // (scrolling when that is the terminal's last row).
-std::string HandBackBytes(int parkRow, bool utf8) {
+std::string HandBackBytes(bool popProtocol, int parkRow, bool utf8) {
   std::string bytes;
   for (const std::string_view mode : kHandBackModes) bytes += mode;
   if (!utf8) bytes += "\x1b(B";
-  return bytes + "\x1b[" + std::to_string(parkRow) + ";1H\r\n";
+  if (popProtocol) bytes += keyboard_protocol::kPop;
+  if (parkRow > 0) bytes += "\x1b[" + std::to_string(parkRow) + ";1H\r\n";
+  return bytes;
 }
 
 }  // namespace
@@ -75,6 +78,7 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       decoder_(conventions.characters),
       renderer_(pc::kRows, OutputMode{utf8_, conventions.colour}) {
   ReadSize();
+  AskForProtocol();
 }
 
 // The raw mode's end, after this, hands the terminal back.
@@ -136,11 +140,8 @@ PosixTerminal::ReadResult PosixTerminal::ReadInput() {
 
 void PosixTerminal::Feed(const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == kSuspendByte) {
-      Suspend();
-    } else {
-      decoder_.Feed(bytes[i]);
-    }
+    decoder_.Feed(bytes[i]);
+    if (decoder_.TakeSuspend()) Suspend();
   }
   lastByteMs_ = MonotonicMs();
   elapsedFed_ = 0;
@@ -165,6 +166,25 @@ void PosixTerminal::Collect() {
   const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
   pending_.insert(pending_.end(), events.begin(), events.end());
   if (decoder_.TakeRefusals() > 0) bellPending_ = true;
+  for (const TerminalAnswer& answer : decoder_.TakeAnswers()) {
+    if (protocol_.Answered(answer, MonotonicMs())) PushProtocol();
+  }
+}
+
+// ---- Keyboard protocol -----------------------------------------------------------------
+
+// The question goes out before the first frame and nothing waits for its answer: keys
+// are decoded as they come, legacy or protocol, all along.
+void PosixTerminal::AskForProtocol() {
+  Send(keyboard_protocol::kQuery);
+  protocol_.Asked(MonotonicMs());
+}
+
+// On the answer and again after each suspension; the hand-back pops what is pushed.
+void PosixTerminal::PushProtocol() {
+  if (!protocol_.On()) return;
+  UpdateHandBack(parkRow_);
+  Send(keyboard_protocol::kPush);
 }
 
 // Ctrl+Z: the terminal goes back to the shell until the process is continued.
@@ -234,6 +254,7 @@ void PosixTerminal::Service() {
     unsent_.clear();
     unsentFrom_ = 0;
     frameDue_ = false;
+    PushProtocol();
     redraw = true;
   }
   if (!redraw) return;
@@ -326,9 +347,11 @@ void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
 }
 
 void PosixTerminal::UpdateHandBack(int parkRow) {
-  if (parkRow == parkRow_) return;
+  const bool pop = protocol_.On();
+  if (parkRow == parkRow_ && pop == handBackPops_) return;
   parkRow_ = parkRow;
-  rawMode_->SetHandBack(HandBackBytes(parkRow, utf8_));
+  handBackPops_ = pop;
+  rawMode_->SetHandBack(HandBackBytes(pop, parkRow, utf8_));
 }
 
 void PosixTerminal::Send(std::string_view bytes) {

@@ -1,7 +1,8 @@
 // The player's real terminal: raw-mode input decoded into PC key events, frames of
 // the screen model written in one write each and never waited for, waits that block
 // in one poll, the monotonic clock and the local time of day. Handles resizes, Ctrl+Z
-// and continue, terminals too small for the game and terminals that stop reading.
+// and continue, terminals too small for the game and terminals that stop reading, and
+// the kitty keyboard protocol where the terminal speaks it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "terminal/ansi_renderer.hpp"
 #include "terminal/conventions.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/keyboard_protocol.hpp"
 #include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
 
@@ -65,6 +67,8 @@ class PosixTerminal final : public Terminal {
   void ExpireEscape(std::int64_t now);
   void Collect();
   void Suspend();
+  void AskForProtocol();
+  void PushProtocol();
   void ReadSize();
   void Redraw();
   void DrawDue();
@@ -100,6 +104,8 @@ class PosixTerminal final : public Terminal {
   bool frameDue_ = false;
   bool bellPending_ = false;
   std::int64_t lastBellMs_ = -kBellGapMs;
+  ProtocolDetection protocol_;
+  bool handBackPops_ = false;  // the hand-back bytes pop the protocol's flags
 };
 
 }  // namespace lt::terminal

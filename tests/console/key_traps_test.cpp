@@ -2,16 +2,25 @@
 // and re-runs, disarming, late binding, the nesting limit, and the timed wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "terminal/headless_terminal.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace lt::console {
 namespace {
 
 using Events = std::vector<pc::KeyEvent>;
+
+// What the key decoder makes of a terminal's bytes.
+Events Decoded(std::string_view bytes) {
+  terminal::KeyDecoder decoder;
+  for (const char b : bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+  return decoder.TakeEvents();
+}
 
 Events Key(std::uint8_t scanCode, bool extended = false) {
   return {pc::Press(scanCode, extended), pc::Release(scanCode, extended)};
@@ -132,6 +141,38 @@ TEST_F(TrapTest, CapsLockOrNumLockStopsTheQuitKeyUntilTheStatesAreCleared) {
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "");
   EXPECT_EQ(ran, (std::vector<int>{15}));
+}
+
+// A terminal that speaks the keyboard protocol keeps its lock states: its lock keys
+// change no state here, so with Num Lock on (and Caps Lock pressed) the space bar, q
+// and the keypad's arrows are caught as usual, and keypad digits type in a line input.
+TEST_F(TrapTest, ProtocolKeysAreCaughtWhateverTheTerminalsLockStates) {
+  ArmQuitAndSelect();
+  term.AtNextWait(
+      Decoded("\x1b[57360;129u"     // Num Lock pressed: on
+              "\x1b[57358;193u"     // Caps Lock pressed: on
+              "\x1b[57358;129u"     // Caps Lock pressed: off again
+              "\x1b[32;129;32u"     // space
+              "\x1b[113;129;113u"   // q
+              "\x1b[57407;129;56u"  // keypad 8, Num Lock on
+              "\x1b[57420;1u"));    // keypad 2, Num Lock off
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "");
+  con.PollTraps();
+  con.PollTraps();
+  con.PollTraps();
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<int>{11, 14, 15, 16}));
+  EXPECT_EQ(con.StatusByte(), 0);
+
+  ran.clear();
+  for (const int trap : {11, 14, 15}) con.DisarmTrap(trap);
+  // Untrapped: keypad digits with text type them, Caps Lock's capital is typed, and
+  // keypad 8 without text is the cursor key, which types nothing.
+  term.AtNextWait(Decoded("\x1b[57407;129;56u\x1b[57401;129;50u\x1b[113;193;81u\x1b[57419u"));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "82Q");
+  EXPECT_TRUE(ran.empty());
 }
 
 TEST_F(TrapTest, TwoTrapsInLineRunTheirBodiesInFallingOrder) {

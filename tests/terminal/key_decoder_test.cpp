@@ -93,7 +93,6 @@ TEST(KeyDecoder, PlainAndControlBytes) {
       {"Ctrl+C", "\x03", Ctrl(kC)},
       {"Ctrl+A", "\x01", Ctrl(30)},
       {"Ctrl+T", "\x14", Ctrl(20)},
-      {"Ctrl+Z", "\x1a", Ctrl(44)},
       {"Ctrl+backslash", "\x1c", Ctrl(43)},
       {"Ctrl+]", "\x1d", Ctrl(27)},
       {"Ctrl+6", "\x1e", Ctrl(7)},
@@ -104,11 +103,11 @@ TEST(KeyDecoder, PlainAndControlBytes) {
   });
 }
 
-// Every byte below 128 but ESC, run through the keyboard's own translation, types
+// Every byte below 128 but ESC and Ctrl+Z, run through the keyboard's own translation, types
 // that very character (DEL types Backspace's 8), so line input sees what was sent.
 TEST(KeyDecoder, EveryAsciiByteTypesItself) {
   for (int b = 0; b < 128; ++b) {
-    if (b == 0x1B) continue;
+    if (b == 0x1B || b == 0x1A) continue;  // Ctrl+Z suspends: see below
     const Decoded d = Decode(std::string(1, static_cast<char>(b)));
     std::uint8_t status = 0;
     std::vector<pc::TypedKey> typed;
@@ -302,7 +301,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDropped) {
       {"unknown tilde number", "\x1b[99~q", q},
       {"tilde without number", "\x1b[~q", q},
       {"unknown final", "\x1b[1;5Xq", q},
-      {"sub-parameters", "\x1b[1:5Aq", q},
+      {"too many sub-parameters", "\x1b[1;5:3:7Aq", q},
       {"letter key with a first parameter not 1", "\x1b[2;5Aq", q},
       {"too many parameters", "\x1b[27;5;13~q", q},
       {"intermediate byte", "\x1b[1 Aq", q},
@@ -340,7 +339,7 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
 // is decoded as itself.
 TEST(KeyDecoder, RandomUnknownSequencesLeaveNoKeys) {
   const std::string params = "0123456789;:<=>?";
-  const std::string known = "ABCDEFHPQRSZ~[M";
+  const std::string known = "ABCDEFHPQRSZ~[Mu";
   std::mt19937 random(7);
   for (int i = 0; i < 2000; ++i) {
     std::string bytes = "\x1b[";
@@ -472,6 +471,276 @@ TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
     status = pc::ApplyToStatus(status, e);
   }
   EXPECT_EQ(status & (pc::status::kShift | pc::status::kCtrl | pc::status::kAlt), 0);
+}
+
+// ---- The kitty keyboard protocol ------------------------------------------------------
+
+Events ExtendedTap(std::uint8_t s) { return {pc::Press(s, true), pc::Release(s, true)}; }
+
+// The characters the keyboard's translation types for the events, and the status byte
+// they leave, from a cleared status byte.
+struct Typing {
+  std::string characters;
+  std::uint8_t status = 0;
+};
+Typing Type(const Events& events) {
+  Typing t;
+  for (const pc::KeyEvent& e : events) {
+    t.status = pc::ApplyToStatus(t.status, e);
+    if (const auto key = pc::Translate(e, t.status))
+      t.characters += static_cast<char>(key->character);
+  }
+  return t;
+}
+
+TEST(KeyDecoder, ProtocolKeypadKeysAreTheKeypadsWhateverNumLock) {
+  const Events kp8 = Tap(scan::kUp);
+  ExpectCases({
+      // Num Lock on: the key comes with its text, and types it as Shift+keypad key does
+      // on the PC with Num Lock off; traps 11 to 14 ignore Shift.
+      {"keypad 8 with Num Lock", "\x1b[57407;129;56u", Shift(kp8)},
+      {"keypad 4 with Num Lock", "\x1b[57403;129;52u", Shift(Tap(scan::kLeft))},
+      {"keypad 0 with Num Lock", "\x1b[57399;129;48u", Shift(Tap(scan::kInsert))},
+      {"keypad decimal with Num Lock", "\x1b[57409;129;46u", Shift(Tap(scan::kDelete))},
+      {"keypad decimal typing a comma", "\x1b[57409;129;44u", Tap(51)},
+      // Num Lock off: the editing keys, with the report's modifiers.
+      {"keypad up", "\x1b[57419u", kp8},
+      {"keypad up, Num Lock bit only", "\x1b[57419;129u", kp8},
+      {"keypad left with Ctrl", "\x1b[57417;5u", Ctrl(scan::kLeft)},
+      {"keypad home", "\x1b[57423u", Tap(scan::kHome)},
+      {"keypad delete", "\x1b[57426u", Tap(scan::kDelete)},
+      {"keypad 5, Num Lock off, CSI E", "\x1b[E", Tap(kKeypadCentre)},
+      {"keypad begin as a report", "\x1b[57427u", Tap(kKeypadCentre)},
+      {"keypad 8 with Ctrl, no text", "\x1b[57407;133u", Ctrl(scan::kUp)},
+      // Keys that type the same whatever Num Lock.
+      {"keypad star", "\x1b[57411;129;42u", Tap(55)},
+      {"keypad minus", "\x1b[57412;;45u", Tap(74)},
+      {"keypad plus", "\x1b[57413;;43u", Tap(78)},
+      {"keypad slash is extended", "\x1b[57410;;47u", ExtendedTap(53)},
+      {"keypad Enter is extended", "\x1b[57414u", ExtendedTap(scan::kEnter)},
+      {"keypad equals, no PC key", "\x1b[57415;;61u", Tap(13)},
+      {"keypad equals without text", "\x1b[57415u", {}},
+      // The separate cursor block counts as the keypad's keys.
+      {"cursor up with Num Lock bit", "\x1b[1;129A", kp8},
+      {"insert with Num Lock bit", "\x1b[2;129~", Tap(scan::kInsert)},
+  });
+  EXPECT_EQ(
+      Type(Decode("\x1b[57407;129;56u\x1b[57399;129;48u\x1b[57409;129;46u").events).characters,
+      "80.");
+  EXPECT_EQ(Type(Decode("\x1b[57419u").events).characters, std::string(1, '\0'));
+}
+
+TEST(KeyDecoder, ProtocolTextKeysTypeAsOnALegacyTerminal) {
+  ExpectCases({
+      {"q with its text", "\x1b[113;;113u", Tap(scan::kQ)},
+      {"q with an explicit modifier 1", "\x1b[113;1;113u", Tap(scan::kQ)},
+      {"q without text", "\x1b[113u", Tap(scan::kQ)},
+      {"q with Num Lock on", "\x1b[113;129;113u", Tap(scan::kQ)},
+      {"Shift+q is Shift+Q", "\x1b[113;2;81u", Shift(Tap(scan::kQ))},
+      {"Caps Lock q is Shift+Q too", "\x1b[113;65;81u", Shift(Tap(scan::kQ))},
+      {"Caps Lock and Shift give q", "\x1b[113;66;113u", Tap(scan::kQ)},
+      {"Caps Lock q without text", "\x1b[113;65u", Shift(Tap(scan::kQ))},
+      {"Shift+1 types !", "\x1b[49;2;33u", Shift(Tap(2))},
+      {"space", "\x1b[32;;32u", Tap(scan::kSpace)},
+      {"text follows the layout, not the key", "\x1b[113;;97u", Tap(30)},
+      {"a letter with no key of its own", "\x1b[233;;233u", Typed(130)},
+      {"a letter of another layout without text", "\x1b[233u", Typed(130)},
+      {"text only, key number 0", "\x1b[0;;72:105u", Join(Shift(Tap(35)), Tap(23))},
+      {"Alt+q", "\x1b[113;3u", Alt(Tap(scan::kQ))},
+      {"Ctrl+Shift+a", "\x1b[97;6u", Shift(CtrlHeld(Tap(30)))},
+      {"Ctrl+C", "\x1b[99;5u", Ctrl(kC)},
+      {"Enter", "\x1b[13u", Tap(scan::kEnter)},
+      {"Ctrl+Enter", "\x1b[13;5u", Ctrl(scan::kEnter)},
+      {"Esc, without the wait", "\x1b[27u", Tap(scan::kEsc)},
+      {"Tab", "\x1b[9u", Tap(scan::kTab)},
+      {"Shift+Tab", "\x1b[9;2u", Shift(Tap(scan::kTab))},
+      {"Backspace", "\x1b[127u", Tap(scan::kBackspace)},
+      {"Ctrl+Pause is Break", "\x1b[57362;5u", CtrlHeld(ExtendedTap(scan::kScrollLock))},
+      {"Pause alone", "\x1b[57362u", {}},
+      {"F13", "\x1b[57376u", {}},
+      {"a media key", "\x1b[57428u", {}},
+  });
+  // Ctrl+C types code 3, which ends the program as *Break* in a line input.
+  EXPECT_EQ(Type(Decode("\x1b[99;5u").events).characters, "\x03");
+  // The euro sign has no code page 437 code.
+  const Decoded euro = Decode("\x1b[8364;;8364u");
+  EXPECT_TRUE(euro.events.empty());
+  EXPECT_EQ(euro.refusals, 1);
+}
+
+// With flags 1+8+16 the terminal sends no releases, so each lone press is tapped at
+// once; lock keys toggle nothing in the status byte, which stays the game's.
+TEST(KeyDecoder, ProtocolLoneModifierAndLockKeysAreTappedAtOnce) {
+  ExpectCases({
+      {"left Shift", "\x1b[57441;2u", Tap(scan::kLeftShift)},
+      {"right Shift", "\x1b[57447;2u", Tap(scan::kRightShift)},
+      {"left Ctrl", "\x1b[57442;5u", Tap(scan::kCtrl)},
+      {"right Ctrl", "\x1b[57448;5u", ExtendedTap(scan::kCtrl)},
+      {"left Alt", "\x1b[57443;3u", Tap(scan::kAlt)},
+      {"right Alt", "\x1b[57449;3u", ExtendedTap(scan::kAlt)},
+      {"AltGr", "\x1b[57453u", ExtendedTap(scan::kAlt)},
+      {"Caps Lock", "\x1b[57358;65u", ExtendedTap(scan::kCapsLock)},
+      {"Num Lock", "\x1b[57360;129u", ExtendedTap(scan::kNumLock)},
+      {"Scroll Lock", "\x1b[57359u", ExtendedTap(pc::scan::kScrollLock)},
+      {"Super has no PC key", "\x1b[57444;9u", {}},
+  });
+  // Caps Lock on, then a capital typed; Num Lock on, then keypad 8.
+  const Typing t = Type(Decode("\x1b[57358;65u\x1b[113;65;81u\x1b[57360;193u"
+                               "\x1b[57407;193;56u\x1b[57441;66u")
+                            .events);
+  EXPECT_EQ(t.characters, "Q8");
+  EXPECT_EQ(t.status, 0);
+}
+
+TEST(KeyDecoder, ProtocolReleasesVanishAndRepeatsArePresses) {
+  ExpectCases({
+      {"q released", "\x1b[113;1:3u", {}},
+      {"Shift released", "\x1b[57441;2:3u", {}},
+      {"keypad 8 released", "\x1b[57407;129:3;56u", {}},
+      {"q repeated", "\x1b[113;1:2;113u", Tap(scan::kQ)},
+      {"q pressed, event type given", "\x1b[113;1:1;113u", Tap(scan::kQ)},
+      {"cursor up released", "\x1b[1;1:3A", {}},
+      {"cursor up repeated", "\x1b[1;1:2A", Tap(scan::kUp)},
+      {"Ctrl+Right pressed", "\x1b[1;5:1C", Ctrl(scan::kRight)},
+      {"Page Up released", "\x1b[5;1:3~", {}},
+      {"F5 repeated", "\x1b[15;1:2~", Tap(63)},
+  });
+}
+
+TEST(KeyDecoder, MalformedAndOverlongReportsVanishWhole) {
+  const Events q = Tap(scan::kQ);
+  ExpectCases({
+      {"four fields", "\x1b[113;;113;1uq", q},
+      {"a number beyond Unicode", "\x1b[1114112uq", q},
+      {"text of nine code points", "\x1b[97;2;65:66:67:68:69:70:71:72:73uq", q},
+      {"three modifier sub-fields", "\x1b[57441;2:3:1uq", q},
+      {"four key sub-fields", "\x1b[97:65:97:1uq", q},
+      {"a private marker", "\x1b[>1uq", q},
+      {"the SCORC form, no number", "\x1b[uq", q},
+      {"an intermediate byte", "\x1b[113 uq", q},
+      {"text without a key of its own and no code", "\x1b[0uq", q},
+      {"a control character as text", "\x1b[0;;7uq", q},
+      {"cut by a control byte", "\x1b[57407;129\r", Tap(scan::kEnter)},
+      {"cut by ESC", "\x1b[57407;12\x1b[113u", q},
+  });
+  std::string overlong = "\x1b[97;1;";
+  while (overlong.size() <= KeyDecoder::kMaxSequence) overlong += "97:";
+  EXPECT_EQ(Decode(overlong + "97uq").events, q);
+}
+
+TEST(KeyDecoder, AnswersComeApartFromTheKeys) {
+  using Kind = TerminalAnswer::Kind;
+  struct AnswerCase {
+    const char* name;
+    std::string bytes;
+    std::vector<TerminalAnswer> answers;
+  };
+  const AnswerCase kCases[] = {
+      {"the protocol's flags", "\x1b[?25u", {{Kind::kKeyboardFlags, 25}}},
+      {"flags 0", "\x1b[?0u", {{Kind::kKeyboardFlags, 0}}},
+      {"device attributes", "\x1b[?62;22c", {{Kind::kDeviceAttributes, 0}}},
+      {"a long device attributes answer",
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       {{Kind::kDeviceAttributes, 0}}},
+      {"both, between keys",
+       "q\x1b[?25uq\x1b[?1;2cq",
+       {{Kind::kKeyboardFlags, 25}, {Kind::kDeviceAttributes, 0}}},
+      {"not an answer's form", "\x1b[?1;2u\x1b[?1:2c", {}},
+  };
+  for (const AnswerCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(decoder.TakeAnswers(), c.answers);
+    EXPECT_TRUE(decoder.TakeAnswers().empty());
+    for (const pc::KeyEvent& e : decoder.TakeEvents()) EXPECT_EQ(e.scan, scan::kQ);
+    EXPECT_FALSE(decoder.Holding());
+  }
+}
+
+// Ctrl+Z in any form gives no key: it asks once for the suspension, after the keys
+// before it and before those after it.
+TEST(KeyDecoder, CtrlZAsksForSuspensionInEveryForm) {
+  struct SuspendCase {
+    const char* name;
+    std::string bytes;
+    bool suspends;
+  };
+  const SuspendCase kCases[] = {
+      {"the control byte", "\x1a", true},
+      {"cutting a sequence short", "\x1b[1\x1a", true},
+      {"protocol Ctrl+z", "\x1b[122;5u", true},
+      {"protocol Ctrl+Shift+z", "\x1b[122;6u", true},
+      {"protocol Ctrl+z repeated", "\x1b[122;5:2u", true},
+      {"protocol Ctrl+z released", "\x1b[122;5:3u", false},
+      {"protocol z", "\x1b[122;;122u", false},
+      {"protocol Alt+z", "\x1b[122;3u", false},
+  };
+  for (const SuspendCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.Feed('a');
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+    const Events before = decoder.TakeEvents();
+    EXPECT_EQ(decoder.TakeSuspend(), c.suspends);
+    EXPECT_FALSE(decoder.TakeSuspend());
+    decoder.Feed('b');
+    if (c.suspends) {
+      EXPECT_EQ(before, Tap(30));
+      EXPECT_EQ(decoder.TakeEvents(), Tap(48));
+    }
+  }
+}
+
+// The detection: only a flags answer before the fence's, within the bound, switches
+// the protocol on, and that once.
+TEST(ProtocolDetection, FlagsBeforeTheFenceWithinTheBound) {
+  using Kind = TerminalAnswer::Kind;
+  using State = ProtocolDetection::State;
+  const TerminalAnswer flags{Kind::kKeyboardFlags, 0};
+  const TerminalAnswer fence{Kind::kDeviceAttributes, 0};
+  const std::int64_t bound = ProtocolDetection::kAnswerBoundMs;
+  struct Step {
+    std::int64_t atMs;
+    std::optional<TerminalAnswer> answer;  // none: a tick
+    bool pushes;
+  };
+  struct DetectionCase {
+    const char* name;
+    std::vector<Step> steps;
+    State end;
+  };
+  const DetectionCase kCases[] = {
+      {"answered at once", {{1000, flags, true}, {1001, fence, false}}, State::kOn},
+      {"answered at the bound", {{1000 + bound, flags, true}}, State::kOn},
+      {"a second flags answer pushes nothing",
+       {{1010, flags, true}, {1020, flags, false}},
+       State::kOn},
+      {"the fence first", {{1005, fence, false}, {1006, flags, false}}, State::kOff},
+      {"late", {{1001 + bound, flags, false}, {1002 + bound, fence, false}}, State::kOff},
+      {"no answer: the bound ends the wait",
+       {{999 + bound, {}, false}, {1001 + bound, {}, false}},
+       State::kOff},
+      {"a tick within the bound changes nothing",
+       {{1500, {}, false}, {1600, flags, true}},
+       State::kOn},
+  };
+  for (const DetectionCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProtocolDetection detection;
+    EXPECT_FALSE(detection.Answered(flags, 0)) << "answers before the question count for nothing";
+    EXPECT_EQ(detection.CurrentState(), State::kNotAsked);
+    detection.Asked(1000);
+    for (const Step& step : c.steps) {
+      if (step.answer) {
+        EXPECT_EQ(detection.Answered(*step.answer, step.atMs), step.pushes) << step.atMs;
+      } else {
+        detection.Tick(step.atMs);
+      }
+    }
+    EXPECT_EQ(detection.CurrentState(), c.end);
+    EXPECT_EQ(detection.On(), c.end == State::kOn);
+  }
 }
 
 }  // namespace
