@@ -642,6 +642,148 @@ TEST(ProbeStart, InABackgroundGroupItWaitsStoppedAndLeavesTheTerminalAlone) {
   ExpectHandedBack(probe, 25);
 }
 
+// ---- The kitty keyboard protocol -------------------------------------------------------
+
+PtyOptions Answering(TerminalAnswers answers) {
+  PtyOptions options = Size(30, 100);
+  options.answers = answers;
+  return options;
+}
+
+// The probe on a protocol terminal, once it has pushed its flags.
+std::unique_ptr<PtyProcess> StartOnProtocolTerminal() {
+  auto probe = StartProbe(Answering(TerminalAnswers::kProtocol));
+  EXPECT_TRUE(probe->WaitUntil([&] { return probe->Keyboard().Depth() == 1; }));
+  EXPECT_EQ(probe->Keyboard().Flags(), 25);
+  return probe;
+}
+
+TEST(ProbeProtocol, AnAnsweringTerminalGetsTheFlagsAndItsReportsArePcKeys) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    std::vector<std::string> events;
+  };
+  const Case kCases[] = {
+      {"keypad 8 with Num Lock: the keypad's up, typing 8 with Shift",
+       "\x1b[57407;129;56u",
+       {"press s42 x0 c0", "press s72 x0 c0", "release s72 x0 c0", "release s42 x0 c0"}},
+      {"keypad up with Num Lock off", "\x1b[57419u", {"press s72 x0 c0", "release s72 x0 c0"}},
+      {"the cursor block's up is the keypad's too",
+       "\x1b[A",
+       {"press s72 x0 c0", "release s72 x0 c0"}},
+      {"keypad Enter is extended", "\x1b[57414u", {"press s28 x1 c0", "release s28 x1 c0"}},
+      {"a lone Shift", "\x1b[57441;2u", {"press s42 x0 c0", "release s42 x0 c0"}},
+      {"Caps Lock, which toggles nothing",
+       "\x1b[57358;65u",
+       {"press s58 x1 c0", "release s58 x1 c0"}},
+      {"q released: nothing", "\x1b[113;1:3u", {}},
+      {"Caps Lock's capital Q is Shift+Q",
+       "\x1b[113;65;81u",
+       {"press s42 x0 c0", "press s16 x0 c0", "release s16 x0 c0", "release s42 x0 c0"}},
+      {"a letter from its text", "\x1b[233;;233u", {"press s0 x0 c130"}},
+  };
+  const auto probe = StartOnProtocolTerminal();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EventsOf(*probe, c.bytes, c.events.size()), c.events);
+  }
+  EXPECT_EQ(probe->Keyboard().Log(), (std::vector<std::string>{"query", "fence", "push 25"}));
+}
+
+// The normal end, Ctrl+C in the protocol's form, the signals from outside and a crash:
+// each hands the terminal back with the flags popped.
+TEST(ProbeProtocol, EveryWayOutPopsTheFlags) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int signalNumber;
+  };
+  const Case kCases[] = {
+      {"x", "\x1b[120;;120u", 0},  {"Ctrl+C", "\x1b[99;5u", 0}, {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP}, {"SIGINT", nullptr, SIGINT}, {"SIGQUIT", nullptr, SIGQUIT},
+      {"a crash", "s", 0},         {"an abort", "a", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartOnProtocolTerminal();
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    EXPECT_EQ(probe->Keyboard().Depth(), 0u);
+    EXPECT_EQ(probe->Keyboard().Pops(), 1);
+    ExpectHandedBack(*probe, 26);
+  }
+}
+
+// Ctrl+Z in the protocol's form suspends like the control byte: the flags are popped
+// before the stop and pushed again on continue, as for a stop from outside.
+TEST(ProbeProtocol, SuspensionPopsTheFlagsAndContinuePushesThemAgain) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int signalNumber;
+  };
+  const Case kCases[] = {{"Ctrl+Z", "\x1b[122;5u", 0}, {"SIGTSTP from outside", nullptr, SIGTSTP}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartOnProtocolTerminal();
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    ASSERT_TRUE(probe->WaitForStop());
+    probe->Pump(0);
+    EXPECT_EQ(probe->Keyboard().Depth(), 0u);
+    ExpectHandedBack(*probe, 26);
+    probe->Signal(SIGCONT);
+    EXPECT_TRUE(probe->WaitUntil([&] { return probe->Keyboard().Depth() == 1; }));
+    EXPECT_EQ(probe->Keyboard().Flags(), 25);
+    EXPECT_EQ(EventsOf(*probe, "\x1b[57441;2u", 2),
+              (std::vector<std::string>{"press s42 x0 c0", "release s42 x0 c0"}));
+    probe->Send("x");
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    EXPECT_EQ(probe->Keyboard().Depth(), 0u);
+    EXPECT_EQ(probe->Keyboard().Log(),
+              (std::vector<std::string>{"query", "fence", "push 25", "pop ", "push 25", "pop "}));
+  }
+}
+
+// A terminal that answers neither the question nor the fence, and one whose answers
+// come after the bound: the first frame comes at once all the same, keys are decoded
+// as they come, the flags are never pushed and so never popped.
+TEST(ProbeProtocol, NoAnswerOrALateOneLeavesTheTerminalAsItWas) {
+  for (const TerminalAnswers answers : {TerminalAnswers::kNone, TerminalAnswers::kLate}) {
+    SCOPED_TRACE(answers == TerminalAnswers::kNone ? "no answer" : "late");
+    const auto probe = StartProbe(Answering(answers));
+    EXPECT_EQ(probe->Keyboard().Queries(), 1);
+    EXPECT_EQ(probe->RepliesWaiting(), answers == TerminalAnswers::kLate)
+        << "the drawing came before the answers";
+    EXPECT_EQ(EventsOf(*probe, "\x1b[A", 2),
+              (std::vector<std::string>{"press s72 x0 c0", "release s72 x0 c0"}));
+    if (answers == TerminalAnswers::kLate) {
+      // The answers go in before the key; once the key is logged, they were read.
+      ASSERT_TRUE(probe->WaitUntil([&] { return !probe->RepliesWaiting(); }));
+      EXPECT_EQ(EventsOf(*probe, "q", 2),
+                (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
+    }
+    probe->Send("x");
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    EXPECT_EQ(probe->Keyboard().Pushes(), 0);
+    EXPECT_EQ(probe->Keyboard().Pops(), 0);
+    ExpectHandedBack(*probe, 26);
+  }
+}
+
+// On a legacy terminal (the emulator answers the fence only) nothing is pushed either.
+TEST(ProbeProtocol, ALegacyTerminalGetsTheQuestionOnly) {
+  const auto probe = StartProbe(Answering(TerminalAnswers::kFenceOnly));
+  EXPECT_EQ(EventsOf(*probe, "\x1b[1;5C", 4),
+            (std::vector<std::string>{"press s29 x0 c0", "press s77 x0 c0", "release s77 x0 c0",
+                                      "release s29 x0 c0"}));
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+  EXPECT_EQ(probe->Keyboard().Log(), (std::vector<std::string>{"query", "fence"}));
+}
+
 // ---- Size ------------------------------------------------------------------------------
 
 TEST(ProbeResize, TooSmallShowsTheMessageKeepsReadingAndRedrawsOnceLargeEnough) {

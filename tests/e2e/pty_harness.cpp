@@ -239,7 +239,7 @@ struct EmulatorEvents {
 };
 
 PtyProcess::PtyProcess(const std::string& binary, PtyOptions options)
-    : rows_(options.rows), columns_(options.columns) {
+    : rows_(options.rows), columns_(options.columns), keyboard_(options.answers) {
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -421,6 +421,7 @@ void PtyProcess::Pump(int timeoutMs) {
   for (const int fd : {frozen_ ? -1 : master_, errorRead_, statusRead_}) {
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
   }
+  SendDueReplies();
   if (count == 0 || poll(fds, count, timeoutMs) <= 0) return;
   ReadOutput();
   ReadErrors();
@@ -437,9 +438,47 @@ void PtyProcess::ReadOutput() {
   }
 }
 
-// In pieces that end where a synchronized update ends, so that the watcher sees the
-// screen of every such frame.
-void PtyProcess::FeedEmulator(std::string_view bytes) {
+// What the terminal answers goes back to the program at once, or for a late terminal
+// after its delay from the first question.
+void PtyProcess::Reply(const std::string& replies) {
+  if (replies.empty()) return;
+  if (keyboard_.Answers() != TerminalAnswers::kLate) {
+    WriteReplies(replies);
+    return;
+  }
+  if (lateReplies_.empty()) {
+    lateDue_ = Clock::now() + std::chrono::milliseconds(ProtocolTerminal::kLateAnswerMs);
+  }
+  lateReplies_ += replies;
+}
+
+void PtyProcess::SendDueReplies() {
+  if (lateReplies_.empty() || Clock::now() < lateDue_) return;
+  const std::string replies = std::move(lateReplies_);
+  lateReplies_.clear();
+  WriteReplies(replies);
+}
+
+// A few bytes into the terminal's input, which has room for them: no wait, so that
+// the emulator's reading is never entered again from inside it.
+void PtyProcess::WriteReplies(std::string_view replies) {
+  while (!replies.empty() && master_ >= 0) {
+    const ssize_t n = write(master_, replies.data(), replies.size());
+    if (n > 0) {
+      replies.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+// The keyboard protocol's sequences are taken out first; then in pieces that end where
+// a synchronized update ends, so that the watcher sees the screen of every such frame.
+void PtyProcess::FeedEmulator(std::string_view output) {
+  std::string replies;
+  const std::string filtered = keyboard_.Filter(output, replies);
+  Reply(replies);
+  const std::string_view bytes = filtered;
   static constexpr std::string_view kUpdateEnd = "\x1b[?2026l";
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -7,12 +7,15 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "tests/e2e/protocol_terminal.hpp"
 
 struct VTerm;
 
@@ -33,6 +36,7 @@ struct PtyOptions {
   // foreground group, as a shell's background job (see Foreground).
   bool background = false;
   bool ignoreTtou = false;  // SIGTTOU ignored, as a parent that ignores it leaves it
+  TerminalAnswers answers = TerminalAnswers::kFenceOnly;  // to the keyboard protocol's query
 };
 
 // One cell as the emulator shows it. Colours are palette indexes (0-15, ANSI order),
@@ -111,6 +115,11 @@ class PtyProcess {
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
 
+  // The keyboard protocol as the terminal saw it: queries, pushes, pops, the flag stack.
+  const ProtocolTerminal& Keyboard() const { return keyboard_; }
+  // Replies held back by a late-answering terminal and not yet sent.
+  bool RepliesWaiting() const { return !lateReplies_.empty(); }
+
   // ---- The process and the terminal.
   pid_t Pid() const { return pid_; }
   long long BytesWritten() const;  // by the program so far (wchar); -1 once gone
@@ -131,6 +140,9 @@ class PtyProcess {
   void ReadOutput();
   void FeedEmulator(std::string_view bytes);
   void ReadErrors();
+  void Reply(const std::string& replies);
+  void SendDueReplies();
+  void WriteReplies(std::string_view replies);
 
   VTerm* vt_ = nullptr;
   int master_ = -1;
@@ -153,6 +165,9 @@ class PtyProcess {
   bool frozen_ = false;
   std::function<void()> frameWatcher_;
   std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
+  ProtocolTerminal keyboard_;
+  std::string lateReplies_;  // a late terminal's replies, sent at lateDue_
+  std::chrono::steady_clock::time_point lateDue_{};
 };
 
 // The palette index an ANSI colour name stands for, for readable expectations.
