@@ -157,6 +157,7 @@ struct Desk {
 class Player {
  public:
   explicit Player(int rows = 25) : term(LT_GAME_BINARY, Size(rows)) {}
+  explicit Player(PtyOptions options) : term(LT_GAME_BINARY, options) {}
 
   PtyProcess term;
   int day = 0;
@@ -767,6 +768,69 @@ TEST(GameBurst, EachBurstInOneWriteActsAsItsKeysTypedOneByOne) {
   EXPECT_EQ(term.Row(17), "What would you like to buy? ab*Break*");
   EXPECT_EQ(term.Bells(), 0);
   ExpectHandedBack(term, 18);
+}
+
+// ---- A terminal that speaks the kitty keyboard protocol -------------------------------
+
+namespace protocol_key {
+constexpr std::string_view kLoneShift = "\x1b[57441;130u";  // with Num Lock on
+constexpr std::string_view kKeypad2 = "\x1b[57401;129;50u";
+constexpr std::string_view kKeypad8 = "\x1b[57407;129;56u";
+constexpr std::string_view kKeypad7 = "\x1b[57406;129;55u";
+constexpr std::string_view kSpace = "\x1b[32;129;32u";
+constexpr std::string_view kEnter = "\x1b[13;129u";
+constexpr std::string_view kQ = "\x1b[113;129;113u";
+constexpr std::string_view kCtrlC = "\x1b[99;133u";
+}  // namespace protocol_key
+
+// Num Lock on, as most desktops start: a lone Shift ends the introduction's wait, the
+// keypad's arrows move the highlight, its other digits type, the space bar selects, and
+// Q or Ctrl+C end the game with the flags popped.
+TEST(GameProtocol, WithNumLockOnTheKeypadPlaysAndEveryEndPopsTheFlags) {
+  struct Case {
+    const char* name;
+    bool breakInLineInput;
+  };
+  for (const Case c : {Case{"q at the main menu", false}, Case{"Ctrl+C in a line input", true}}) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.answers = TerminalAnswers::kProtocol;
+    Player player(options);
+    player.WatchTitle();
+    ASSERT_TRUE(player.term.WaitUntil([&] { return player.term.Keyboard().Depth() == 1; }));
+    player.EndTitleWith(protocol_key::kLoneShift);
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad2));
+    EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // the first press
+    player.term.Send(protocol_key::kKeypad2);
+    player.AwaitMainScreen(2);
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad8));
+    EXPECT_TRUE(player.ShowsMainScreen(2)) << player.term.Text();  // a change of direction
+    player.term.Send(protocol_key::kKeypad8);
+    player.AwaitMainScreen(1);
+    player.term.Send(protocol_key::kSpace);
+    // Keypad 8 is caught by its trap in the Enter wait; keypad 7 types its digit.
+    player.term.Send(protocol_key::kKeypad8);
+    player.term.Send(protocol_key::kKeypad7);
+    player.Await("price list with the digit typed", [&] {
+      return player.term.Row(17) == "Press <ENTER> to continue7" && player.TypingAt(17, 27);
+    });
+    player.term.Send(protocol_key::kEnter);
+    player.AwaitMainScreen(1);
+    if (c.breakInLineInput) {
+      player.Select(2);
+      player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+      player.term.Send(protocol_key::kCtrlC);
+      ExpectEnded(player.term, true, 0);
+      EXPECT_EQ(player.term.Row(17), "What would you like to buy? *Break*");
+      ExpectHandedBack(player.term, 18);
+    } else {
+      player.term.Send(protocol_key::kQ);
+      ExpectEnded(player.term, true, 0);
+      ExpectHandedBack(player.term, 17);
+    }
+    EXPECT_EQ(player.term.Keyboard().Depth(), 0u);
+    EXPECT_EQ(player.term.Keyboard().Pops(), 1);
+  }
 }
 
 // ---- A terminal too small for the game -------------------------------------------------
