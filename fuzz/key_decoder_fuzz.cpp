@@ -1,7 +1,8 @@
 // Fuzz target of the key decoder: arbitrary terminal bytes with pauses between them.
 // Checks that held sequences emit nothing before their time limit, that pauses
 // shorter than the limit change nothing, that the decoder keeps no state once it
-// holds nothing, that its memory stays bounded and that every event is well formed.
+// holds nothing (nor in its answers and suspensions), that its memory stays bounded and
+// that every event is well formed.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
@@ -42,21 +43,32 @@ bool IsHeldKey(std::uint8_t scan) {
   return scan == scan_code::kLeftShift || scan == scan_code::kCtrl || scan == scan_code::kAlt;
 }
 
+// The keys that may come marked extended: keypad Enter and /, the right Ctrl and Alt,
+// and the lock keys of a terminal that keeps the lock states itself.
+bool MayBeExtended(std::uint8_t scan) {
+  namespace scan_code = lt::pc::scan;
+  return scan == scan_code::kEnter || scan == 53 || scan == scan_code::kCtrl ||
+         scan == scan_code::kAlt || scan == scan_code::kCapsLock || scan == scan_code::kNumLock ||
+         scan == scan_code::kScrollLock;
+}
+
 // Events come in whole keys: Shift, Ctrl and Alt pressed around one key that is pressed
 // and released, then released in reverse order; or one character with no key (scan 0,
-// a code page 437 code above 127), pressed only. No lock key, nothing extended.
+// a code page 437 code above 127), pressed only. A lock key only marked extended, so
+// that it toggles nothing.
 void CheckWellFormed(const Events& events) {
   std::vector<std::uint8_t> held;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const KeyEvent& e = events[i];
-    Check(!e.extended, "an extended key");
+    Check(!e.extended || MayBeExtended(e.scan), "an extended key that the PC lacks");
     if (e.scan == 0) {
       Check(e.press && e.character >= 128 && held.empty(), "a malformed character event");
       continue;
     }
     Check(e.character == 0, "a character code on a key");
     Check(e.scan <= lt::pc::scan::kF12, "an unknown scan code");
-    Check(!lt::pc::IsStateKey(e.scan) || IsHeldKey(e.scan), "a lock key");
+    Check(!lt::pc::IsStateKey(e.scan) || IsHeldKey(e.scan) || e.extended,
+          "a lock key that toggles");
     if (IsHeldKey(e.scan)) {
       if (e.press) {
         held.push_back(e.scan);
@@ -148,6 +160,12 @@ class Run {
 
   Events Compare() {
     const Events events = Drain(timed_);
+    const auto answers = timed_.TakeAnswers();
+    Check(untimed_.TakeAnswers() == answers && fresh_.TakeAnswers() == answers,
+          "decoders disagree on answers");
+    const bool suspend = timed_.TakeSuspend();
+    Check(untimed_.TakeSuspend() == suspend && fresh_.TakeSuspend() == suspend,
+          "decoders disagree on a suspension");
     Check(Drain(untimed_) == events, "a pause shorter than the limit changed the keys");
     Check(Drain(fresh_) == events, "state kept after the decoder held nothing");
     Check(timed_.Holding() == untimed_.Holding() && timed_.Holding() == fresh_.Holding(),
