@@ -19,6 +19,7 @@ UP, DOWN, LEFT, ENTER, SPACE = b"\x1b[A", b"\x1b[B", b"\x1b[D", b"\r", b" "
 F12 = b"\x1b[24~"  # ends a timed wait; no trap catches it and every line input ignores it
 BLOCK = "█".encode()
 UPDATE_END = b"\x1b[?2026l"
+CLEAR = b"\x1b[2J"  # the first frame clears the screen (the keyboard query comes before it)
 LAST_INTRODUCTION_LINE = b"is greater.  Take Caution, and Sell Well"
 PATIENCE = 10.0
 
@@ -161,7 +162,8 @@ try:
     title = game.read_until(
         lambda got: LAST_INTRODUCTION_LINE in got
         and UPDATE_END in got[got.rfind(LAST_INTRODUCTION_LINE):])
-    first_frame_ms = (game.chunks[0][0] - game.exec_ns) / 1e6
+    first_frame_ns = next(t for t, data in game.chunks if CLEAR in data)
+    first_frame_ms = (first_frame_ns - game.exec_ns) / 1e6
     banner_ns = next(t for t, data in game.chunks if BLOCK in data)
     banner_ms = (banner_ns - game.exec_ns) / 1e6
     title += game.read_quiet()
