@@ -40,7 +40,8 @@ void Check(bool ok, const char* what) {
 
 bool IsHeldKey(std::uint8_t scan) {
   namespace scan_code = lt::pc::scan;
-  return scan == scan_code::kLeftShift || scan == scan_code::kCtrl || scan == scan_code::kAlt;
+  return scan == scan_code::kLeftShift || scan == scan_code::kRightShift ||
+         scan == scan_code::kCtrl || scan == scan_code::kAlt;
 }
 
 // The keys that may come marked extended: keypad Enter and /, the right Ctrl and Alt,
@@ -78,7 +79,7 @@ void CheckWellFormed(const Events& events) {
       }
       continue;
     }
-    Check(e.press && i + 1 < events.size() && events[i + 1] == lt::pc::Release(e.scan),
+    Check(e.press && i + 1 < events.size() && events[i + 1] == lt::pc::Release(e.scan, e.extended),
           "a key not pressed and released at once");
     ++i;
   }

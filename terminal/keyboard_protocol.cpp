@@ -116,7 +116,9 @@ Events KeypadKey(const KeyReport& report, int& refusals) {
   const PcKey key = kKeypad[report.code - code::kKeypadFirst];
   if (report.textLength == 0) {
     if (key.scan == 0) return {};
-    return Held(report.modifiers, Tap(key));
+    // Shift would make the PC's keypad type its digit again (the model's Num Lock is off).
+    const bool digitKey = key.scan >= pc::scan::kHome && key.scan <= pc::scan::kDelete;
+    return Held(digitKey ? report.modifiers & ~mod::kShift : report.modifiers, Tap(key));
   }
   const char32_t text = report.text[0];
   if (key.scan != 0 && report.textLength == 1) {

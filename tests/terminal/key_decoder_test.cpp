@@ -512,6 +512,7 @@ TEST(KeyDecoder, ProtocolKeypadKeysAreTheKeypadsWhateverNumLock) {
       {"keypad 5, Num Lock off, CSI E", "\x1b[E", Tap(kKeypadCentre)},
       {"keypad begin as a report", "\x1b[57427u", Tap(kKeypadCentre)},
       {"keypad 8 with Ctrl, no text", "\x1b[57407;133u", Ctrl(scan::kUp)},
+      {"keypad up with Shift stays the editing key", "\x1b[57419;2u", kp8},
       // Keys that type the same whatever Num Lock.
       {"keypad star", "\x1b[57411;129;42u", Tap(55)},
       {"keypad minus", "\x1b[57412;;45u", Tap(74)},
