@@ -100,7 +100,7 @@ std::optional<Params> ParseParams(std::string_view text) {
   for (const char c : text) {
     auto& value = p.values[static_cast<std::size_t>(p.count - 1)];
     if (c >= '0' && c <= '9') {
-      value = std::min(value * 10 + (c - '0'), 10000);
+      value = std::min(value * 10 + (c - '0'), 1000000);
     } else if (c == ';' && p.count < static_cast<int>(p.values.size())) {
       ++p.count;
     } else {
@@ -163,6 +163,8 @@ std::optional<std::uint8_t> TildeKey(int number) {
       return pc::scan::kF11;
     case 24:
       return pc::scan::kF12;
+    case 57427:  // the keyboard protocol's KP_BEGIN: the keypad's 5 with Num Lock off
+      return kKeypadCentre;
     default:
       break;
   }

@@ -511,6 +511,8 @@ TEST(KeyDecoder, ProtocolKeypadKeysAreTheKeypadsWhateverNumLock) {
       {"keypad delete", "\x1b[57426u", Tap(scan::kDelete)},
       {"keypad 5, Num Lock off, CSI E", "\x1b[E", Tap(kKeypadCentre)},
       {"keypad begin as a report", "\x1b[57427u", Tap(kKeypadCentre)},
+      {"keypad begin in the tilde form", "\x1b[57427~", Tap(kKeypadCentre)},
+      {"keypad begin with Ctrl and Num Lock", "\x1b[57427;133~", Ctrl(kKeypadCentre)},
       {"keypad 8 with Ctrl, no text", "\x1b[57407;133u", Ctrl(scan::kUp)},
       {"keypad up with Shift stays the editing key", "\x1b[57419;2u", kp8},
       // Keys that type the same whatever Num Lock.
