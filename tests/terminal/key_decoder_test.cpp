@@ -595,6 +595,42 @@ TEST(KeyDecoder, ProtocolLoneModifierAndLockKeysAreTappedAtOnce) {
   EXPECT_EQ(t.status, 0);
 }
 
+// Bytes that kitty 0.26 sent with the flags 25 pushed, key by key, as typed on an X
+// keyboard: modifier presses come without their own modifier bit, lock states in
+// the modifiers, and a key with no text is reported by its code alone.
+TEST(KeyDecoder, ProtocolReportsAsATerminalSendsThem) {
+  ExpectCases({
+      {"q", "\x1b[113;;113u", Tap(scan::kQ)},
+      {"Shift+q", "\x1b[57441u\x1b[113;2;81u", Join(Tap(scan::kLeftShift), Shift(Tap(scan::kQ)))},
+      {"Caps Lock, q, Caps Lock", "\x1b[57358u\x1b[113;65;81u\x1b[57358;65u",
+       Join(Join(ExtendedTap(scan::kCapsLock), Shift(Tap(scan::kQ))),
+            ExtendedTap(scan::kCapsLock))},
+      {"Num Lock, keypad 8, keypad 5", "\x1b[57360u\x1b[57407;129;56u\x1b[57404;129;53u",
+       Join(Join(ExtendedTap(scan::kNumLock), Shift(Tap(scan::kUp))), Shift(Tap(kKeypadCentre)))},
+      {"keypad Enter and / with Num Lock", "\x1b[57414;129u\x1b[57410;129;47u",
+       Join(ExtendedTap(scan::kEnter), ExtendedTap(53))},
+      {"keypad 8 and 5 with Num Lock off", "\x1b[57419u\x1b[E",
+       Join(Tap(scan::kUp), Tap(kKeypadCentre))},
+      {"Shift+keypad 1 with Num Lock: End", "\x1b[57441;129u\x1b[57424;130u",
+       Join(Tap(scan::kLeftShift), Tap(scan::kEnd))},
+      {"Ctrl+C", "\x1b[57442u\x1b[99;5u", Join(Tap(scan::kCtrl), Ctrl(kC))},
+      {"Esc, Enter, Tab, Backspace", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u",
+       Join(Join(Tap(scan::kEsc), Tap(scan::kEnter)),
+            Join(Tap(scan::kTab), Tap(scan::kBackspace)))},
+      {"Ctrl+Pause", "\x1b[57442u\x1b[57362;5u",
+       Join(Tap(scan::kCtrl), CtrlHeld(ExtendedTap(scan::kScrollLock)))},
+      {"the cursor block", "\x1b[A\x1b[H", Join(Tap(scan::kUp), Tap(scan::kHome))},
+      {"keypad Insert and Delete", "\x1b[57425u\x1b[57426u",
+       Join(Tap(scan::kInsert), Tap(scan::kDelete))},
+      {"a letter sent without text", "\x1b[233;u", Typed(130)},
+  });
+  KeyDecoder decoder;
+  for (const char b : std::string("\x1b[57442u\x1b[122;5u"))
+    decoder.Feed(static_cast<std::uint8_t>(b));
+  EXPECT_EQ(decoder.TakeEvents(), Tap(scan::kCtrl));
+  EXPECT_TRUE(decoder.TakeSuspend());
+}
+
 TEST(KeyDecoder, ProtocolReleasesVanishAndRepeatsArePresses) {
   ExpectCases({
       {"q released", "\x1b[113;1:3u", {}},
