@@ -48,7 +48,9 @@ def run_once(answer):
         os.close(slave)
         os.write(clock_write, str(time.monotonic_ns()).encode())
         os.close(clock_write)
-        os.execv(binary, [binary])
+        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        env.update(LC_ALL="C.UTF-8", TERM="xterm-256color")  # a UTF-8 colour terminal
+        os.execve(binary, [binary], env)
     os.close(slave)
     os.close(clock_write)
     exec_ns = int(os.read(clock_read, 64))
