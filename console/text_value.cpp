@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "console/read_double.hpp"
 #include "console/single.hpp"
 
 namespace lt::console {
@@ -155,7 +156,7 @@ bool ComposeDecimal(const Decimal& number, double& value) {
   for (int i = 0; i < number.count; ++i) canonical[length++] = number.digits[i];
   canonical[length++] = 'e';
   const auto written = std::to_chars(canonical + length, canonical + sizeof canonical, exponent);
-  const auto read = std::from_chars(canonical, written.ptr, value);
+  const auto read = ReadDouble(canonical, written.ptr, value);
   if (read.ec == std::errc::result_out_of_range) value = 0.0;
   return read.ec != std::errc::result_out_of_range || lead < 0;
 }

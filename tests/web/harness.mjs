@@ -1,0 +1,140 @@
+// The browser tests' harness: serves the built web edition on 127.0.0.1, starts
+// Debian's Chromium headless through playwright-core with a fresh profile, and gives
+// the tests the page's screen as text rows, its cursor, its pixels and its keyboard.
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const siteDir = path.resolve(process.env.LT_WEB_SITE ?? path.join(here, '../../build-web/site'));
+export const probeDir = path.join(siteDir, '../probe');
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// A static server of the site folder on 127.0.0.1 only; resolves to its base URL.
+export async function serveSite() {
+  const server = createServer(async (request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+    const file = path.join(siteDir, path.normalize(name));
+    if (!file.startsWith(siteDir)) { response.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+function chromiumPath() {
+  if (process.env.LT_CHROMIUM) return process.env.LT_CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    return '/usr/bin/chromium';
+  }
+}
+
+// Chromium with a profile of its own that is thrown away afterwards.
+export async function launchBrowser() {
+  const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(), headless: true, args, viewport: { width: 1024, height: 800 },
+  });
+  return {
+    context,
+    close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); },
+  };
+}
+
+const DEADLINE_MS = 30000;  // generous: a loaded two-core machine is slow, never wrong
+
+// One page of the game, with every console error and page error recorded.
+export class GamePage {
+  static async open(context, url) {
+    const page = await context.newPage();
+    const g = new GamePage(page);
+    await page.goto(url);
+    return g;
+  }
+
+  constructor(page) {
+    this.page = page;
+    this.errors = [];
+    page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
+    page.on('pageerror', (e) => this.errors.push(String(e)));
+    page.on('requestfailed', (r) => this.errors.push(`request failed: ${r.url()}`));
+  }
+
+  // The screen as 25 rows of text, trailing spaces dropped, and the cursor.
+  async screen() {
+    return this.page.evaluate(() => {
+      const text = document.getElementById('screen-text');
+      const rows = text.textContent.split('\n').map((r) => r.replace(/\s+$/, ''));
+      while (rows.length < 25) rows.push('');
+      const [row, column] = (text.dataset.cursor || '0,0').split(',').map(Number);
+      return { rows, cursor: text.dataset.cursor ? { row, column } : null,
+        state: document.body.dataset.state };
+    });
+  }
+
+  // Waits until check(screen) holds; fails with the screen in the message.
+  async until(what, check, deadlineMs = DEADLINE_MS) {
+    const end = Date.now() + deadlineMs;
+    let screen;
+    for (;;) {
+      screen = await this.screen();
+      if (check(screen)) return screen;
+      if (Date.now() > end) {
+        throw new Error(`no ${what} on\n${screen.rows.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n')}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }
+
+  // The colour of one pixel of a cell, as "#rrggbb"; fx, fy: where in the cell (0..1).
+  async pixel(row, column, fx = 0.5, fy = 0.5) {
+    return this.page.evaluate(([r, c, x, y]) => {
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80;
+      const h = canvas.height / 25;
+      const d = canvas.getContext('2d').getImageData(Math.floor((c - 1 + x) * w), Math.floor((r - 1 + y) * h), 1, 1).data;
+      return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase();
+    }, [row, column, fx, fy]);
+  }
+
+  // Every distinct colour of a cell's pixels.
+  async cellColours(row, column) {
+    return this.page.evaluate(([r, c]) => {
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80;
+      const h = canvas.height / 25;
+      const d = canvas.getContext('2d').getImageData((c - 1) * w, (r - 1) * h, w, h).data;
+      const colours = new Set();
+      for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return [...colours].map((v) => '#' + v.toString(16).padStart(6, '0').toUpperCase());
+    }, [row, column]);
+  }
+
+  async press(key, times = 1) {
+    for (let i = 0; i < times; ++i) await this.page.keyboard.press(key);
+  }
+
+  async type(text) { await this.page.keyboard.type(text); }
+}
+
+export const spaces = (n) => ' '.repeat(n);
+
+export { existsSync };

@@ -1,0 +1,36 @@
+// The title and the main menu in the browser: the red banner in the palette's red, the
+// introduction, its wait ended by a key, the highlight moved by the cursor block and
+// by the keypad, and the highlighted line black on light grey.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launchBrowser } from './harness.mjs';
+import { Player } from './player.mjs';
+
+let server;
+let browser;
+before(async () => { server = await serveSite(); browser = await launchBrowser(); });
+after(async () => { await browser?.close(); server?.close(); });
+
+test('the title, the introduction and the main menu', async () => {
+  const p = await Player.open(browser.context, server.url);
+  await p.until('red banner', Player.showsBanner);
+  for (const [row, column] of [[10, 24], [11, 34], [13, 55]]) {
+    assert.equal(await p.pixel(row, column), '#AA0000', `banner cell ${row},${column}`);
+  }
+  assert.equal(await p.pixel(11, 36), '#000000', 'the gap around BY is black');
+  await p.until('introduction', Player.showsIntroduction);
+  await p.press('F12');
+  await p.awaitMainScreen(1);
+
+  // The highlighted line: light grey behind black letters; the others grey on black.
+  assert.equal(await p.pixel(9, 30), '#AAAAAA');
+  const letter = await p.cellColours(9, 31);
+  assert.ok(letter.includes('#000000') && letter.includes('#AAAAAA'), letter.join(' '));
+  assert.equal(await p.pixel(10, 30), '#000000');
+
+  for (const key of ['ArrowDown', 'ArrowDown', 'Numpad2', 'ArrowUp', 'Numpad8']) await p.press(key);
+  await p.awaitMainScreen(2);
+  assert.equal(await p.pixel(10, 30), '#AAAAAA');
+  assert.equal(await p.pixel(9, 30), '#000000');
+  assert.deepEqual(p.errors, []);
+});

@@ -1,0 +1,63 @@
+// The browser's keyboard as the PC's: each keydown or keyup, by the fields of the
+// browser's key event, becomes the PC key events of that press or release. Pure: the
+// fields come in, events go out; the only state is which keys the PC side holds down.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pc/key_event.hpp"
+
+namespace lt::web {
+
+// The fields of one browser key event that the mapping reads.
+struct BrowserKey {
+  bool down = true;       // keydown; false: keyup
+  std::string_view key;   // what it types ("q", "Q", "é") or names ("ArrowUp", "Shift")
+  std::string_view code;  // the physical key ("KeyQ", "Numpad8", "ShiftLeft")
+  int location = 0;       // 3: the numeric keypad
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool altGraph = false;  // AltGr held: the character is typed, Ctrl and Alt are not
+  bool capsLock = false;  // the browser's own lock states, read only at the first event
+  bool numLock = false;
+};
+
+enum class KeyboardMode {
+  kDefault,  // the cursor block counts as the keypad's keys, as in the terminal edition
+  kExact,    // the cursor block is the extended block of the 101-key keyboard
+};
+
+class KeyboardMap {
+ public:
+  // The PC events of one browser event, in order. Shift, Ctrl and Alt are pressed or
+  // released first where the event's flags differ from what the PC side holds.
+  std::vector<pc::KeyEvent> Map(const BrowserKey& key, KeyboardMode mode);
+
+ private:
+  struct Held {
+    std::uint8_t scan;
+    bool extended;
+  };
+
+  void SyncModifiers(const BrowserKey& key, bool typed, std::vector<pc::KeyEvent>& out);
+  void SyncLocks(const BrowserKey& key, std::vector<pc::KeyEvent>& out);
+  void Set(std::uint8_t scan, bool extended, bool down, std::vector<pc::KeyEvent>& out);
+  void TypeCharacter(const BrowserKey& key, std::vector<pc::KeyEvent>& out);
+
+  bool first_ = true;
+  bool shift_ = false;  // left or right Shift held on the PC side
+  bool rightShift_ = false;
+  bool ctrl_ = false;
+  bool rightCtrl_ = false;
+  bool alt_ = false;
+  bool rightAlt_ = false;
+  std::map<std::string, Held, std::less<>> down_;  // by physical key: what its release lets go
+};
+
+}  // namespace lt::web

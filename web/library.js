@@ -1,0 +1,39 @@
+// The functions the browser backend imports, linked into the program's glue with
+// --js-library. Each one hands over to the page's host object (Module.ltHost, set by
+// web/page.js), so the page keeps the key queue, the canvas and the audio.
+mergeInto(LibraryManager.library, {
+  lt_take_key: function (key, keySize, code, codeSize) {
+    var e = Module['ltHost'].takeKey();
+    if (!e) return -1;
+    stringToUTF8(e.key, key, keySize);
+    stringToUTF8(e.code, code, codeSize);
+    return e.fields;
+  },
+
+  // Ends when a key event is queued or performance.now() reaches the deadline
+  // (negative: no deadline). An Asyncify import: the program sleeps in it.
+  lt_wait: function (deadline) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['ltHost'].wait(deadline, wakeUp);
+    });
+  },
+
+  lt_present: function (cells, cursorRow, cursorColumn, cursorShown) {
+    Module['ltHost'].present(HEAPU32.subarray(cells >> 2, (cells >> 2) + 2000), cursorRow,
+                             cursorColumn, cursorShown !== 0);
+  },
+
+  lt_now: function () { return performance.now(); },
+
+  lt_local_time: function (fields) {
+    var d = new Date();
+    HEAP32[fields >> 2] = d.getHours();
+    HEAP32[(fields >> 2) + 1] = d.getMinutes();
+    HEAP32[(fields >> 2) + 2] = d.getSeconds();
+    HEAP32[(fields >> 2) + 3] = Math.floor(d.getMilliseconds() / 10);
+  },
+
+  lt_beep: function () { Module['ltHost'].beep(); },
+
+  lt_end: function (status) { Module['ltHost'].end(status); },
+});

@@ -1,0 +1,95 @@
+// The browser backend: each page key event is read through the library functions of
+// the page's glue (web/library.js) and mapped in C++; a frame is one word per cell
+// (code, attribute, Unicode character) that the page compares and paints; a wait is
+// an Asyncify sleep that a key event or the deadline ends.
+#include "web/web_terminal.hpp"
+
+#include <cmath>
+
+extern "C" {
+// Implemented in web/library.js.
+int lt_take_key(char* key, int keySize, char* code, int codeSize);
+void lt_wait(double deadlineMs);
+void lt_present(const std::uint32_t* cells, int cursorRow, int cursorColumn, int cursorShown);
+double lt_now();
+void lt_local_time(int* fields);
+void lt_beep();
+void lt_end(int status);
+}
+
+namespace lt::web {
+namespace {
+
+// Flag bits of lt_take_key's result beside the location (bits 0-3).
+constexpr int kDown = 1 << 4;
+constexpr int kShift = 1 << 5;
+constexpr int kCtrl = 1 << 6;
+constexpr int kAlt = 1 << 7;
+constexpr int kAltGraph = 1 << 8;
+constexpr int kCapsLock = 1 << 9;
+constexpr int kNumLock = 1 << 10;
+constexpr int kExact = 1 << 11;
+
+}  // namespace
+
+bool WebTerminal::TakeBrowserKey() {
+  char key[32];
+  char code[32];
+  const int fields = lt_take_key(key, sizeof key, code, sizeof code);
+  if (fields < 0) return false;
+  BrowserKey k;
+  k.down = (fields & kDown) != 0;
+  k.key = key;
+  k.code = code;
+  k.location = fields & 0x0F;
+  k.shift = (fields & kShift) != 0;
+  k.ctrl = (fields & kCtrl) != 0;
+  k.alt = (fields & kAlt) != 0;
+  k.altGraph = (fields & kAltGraph) != 0;
+  k.capsLock = (fields & kCapsLock) != 0;
+  k.numLock = (fields & kNumLock) != 0;
+  const auto mode = (fields & kExact) != 0 ? KeyboardMode::kExact : KeyboardMode::kDefault;
+  for (const pc::KeyEvent& e : keyboard_.Map(k, mode)) events_.push_back(e);
+  return true;
+}
+
+bool WebTerminal::TakeEvent(pc::KeyEvent& event) {
+  while (events_.empty()) {
+    if (!TakeBrowserKey()) return false;
+  }
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void WebTerminal::Wait(std::int64_t deadlineMs) {
+  if (!events_.empty()) return;
+  lt_wait(static_cast<double>(deadlineMs));
+}
+
+void WebTerminal::Present(const pc::TextScreen& screen) {
+  std::size_t i = 0;
+  for (int row = 1; row <= pc::kRows; ++row) {
+    for (int column = 1; column <= pc::kColumns; ++column) {
+      const pc::Cell cell = screen.At(row, column);
+      const auto glyph = static_cast<std::uint32_t>(pc::Cp437ToUnicode(cell.code)) & 0xFFFFu;
+      frame_[i++] = static_cast<std::uint32_t>(cell.code) |
+                    (static_cast<std::uint32_t>(cell.attribute) << 8) | (glyph << 16);
+    }
+  }
+  lt_present(frame_, screen.CursorRow(), screen.CursorColumn(), screen.CursorVisible() ? 1 : 0);
+}
+
+std::int64_t WebTerminal::MonotonicMs() { return static_cast<std::int64_t>(std::floor(lt_now())); }
+
+terminal::TimeOfDay WebTerminal::LocalTime() {
+  int f[4] = {};
+  lt_local_time(f);
+  return {f[0], f[1], f[2], f[3]};
+}
+
+void WebTerminal::Beep() { lt_beep(); }
+
+void AnnounceEnd(int status) { lt_end(status); }
+
+}  // namespace lt::web
