@@ -110,3 +110,119 @@ export class Player extends GamePage {
     await this.awaitMainScreen(1);
   }
 }
+
+// ---- The screens of the main menu, as the whole-game tests use them. ----------------
+
+const rightAligned = (text, width) => text.padStart(width);
+
+// A number as the money templates show it, without the padding: 12,345.00 or -5.00.
+export function dollars(value) {
+  const cents = Math.round(Math.abs(value) * 100);
+  const whole = String(Math.floor(cents / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  return (value < 0 ? '-' : '') + whole + '.' + String(cents % 100).padStart(2, '0');
+}
+
+Object.assign(Player.prototype, {
+  // `queued`: what the type-ahead queue holds for the list's Enter wait.
+  async openPriceList(queued = '') {
+    await this.select(1);
+    const s = await this.until('price list', (s) =>
+      s.rows[14] === spaces(13) + 'Day = ' + free(this.day) &&
+      s.rows[16] === 'Press <ENTER> to continue' + queued &&
+      this.typingAt(s, 17, 26 + queued.length));
+    const list = { prices: [0], money: amount(at(s, 14, 55, 15)), screen: s };
+    ITEMS.forEach((item, i) => {
+      if (at(s, 7 + i, 14, item.name.length) !== item.name) throw new Error(`no ${item.name}`);
+      list.prices.push(amount(at(s, 7 + i, 60, 10)));
+    });
+    await this.pressEnterForMainScreen();
+    return list;
+  },
+
+  async buy(item, quantity) {
+    await this.select(2);
+    await this.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?' && this.typingAt(s, 17, 29));
+    await this.type(`${item}\r`);
+    await this.until('quantity prompt', (s) => s.rows[18] === 'How many would you like?' && this.typingAt(s, 19, 26));
+    await this.type(`${quantity}\r`);
+    await this.until('purchase', (s) => s.rows[19] === 'Press <ENTER> to continue' && this.typingAt(s, 20, 26));
+    await this.pressEnterForMainScreen();
+  },
+
+  async sell(item, quantity) {
+    await this.select(3);
+    await this.until('sell prompt', (s) => s.rows[16] === 'What would you like to sell?' && this.typingAt(s, 17, 30));
+    await this.type(`${item}\r`);
+    await this.until('quantity prompt', (s) => s.rows[17] === 'How many would you like to sell?' && this.typingAt(s, 18, 33));
+    await this.type(`${quantity}\r`);
+    await this.until('sale', (s) => s.rows[18] === 'Hit <ENTER> to continue' && this.typingAt(s, 19, 24));
+    await this.pressEnterForMainScreen();
+  },
+
+  async readDesk() {
+    await this.select(7);
+    const s = await this.until('desk', (s) => s.rows[14] === 'Hit <ENTER> to continue' && this.typingAt(s, 15, 24));
+    const desk = { held: [0], paid: [0], money: amount(at(s, 13, 55, 15)) };
+    ITEMS.forEach((item, i) => {
+      desk.held.push(amount(at(s, 5 + i, 35, 6)));
+      desk.paid.push(amount(at(s, 5 + i, 46, 9)));
+    });
+    await this.pressEnterForMainScreen();
+    return desk;
+  },
+
+  // Returns the debt the borrow screen shows before the loan.
+  async borrow(sum) {
+    await this.select(5);
+    await this.until("Lunch Lady's menu", (s) =>
+      s.rows[3] === spaces(22) + '│          Loan Shark            │' &&
+      s.rows[11] === spaces(7) + 'What is your choice?' && this.typingAt(s, 12, 29));
+    await this.type('1\r');
+    const s = await this.until('borrow question', (s) =>
+      s.rows[6] === spaces(15) + "Lunch Lady:  'How much would you like to borrow?'" && this.typingAt(s, 7, 66));
+    const debt = amount(at(s, 5, 41, 9));
+    await this.type(`${sum}\r`);
+    await this.until('loan', (s) => s.rows[7] === spaces(38) + 'OK' &&
+      s.rows[8] === 'Hit <ENTER> to continue' && this.typingAt(s, 9, 24));
+    await this.pressEnterForMainScreen();
+    return debt;
+  },
+
+  showsMap(s, row, column) {
+    const line = '─'.repeat(78);
+    const position = 'Col = ' + free(column) + '  Row = ' + free(row) + ' ';
+    if (s.rows[1] !== line || s.rows[22] !== line) return false;
+    if (s.rows[20] !== '│' + position.padEnd(76) + '│') return false;
+    const text = s.rows.join('\n');
+    return at(s, row, column, 1) === '*' && text.indexOf('*') === text.lastIndexOf('*') && s.cursor === null;
+  },
+
+  // Line 4, the instruction screen's Enter, the walk from row 11, column 40 through the
+  // doorway onto the word "Bathroom" with the given keys; F12 ends the arrival's wait.
+  async move(keys = { left: 'ArrowLeft', up: 'ArrowUp' }) {
+    await this.select(4);
+    await this.until('instruction screen', (s) =>
+      s.rows[10] === spaces(29) + 'USE THE NUMPAD ARROWS' &&
+      s.rows[11] === spaces(27) + 'HIT <ENTER> TO CONTINUE?' && this.typingAt(s, 12, 53));
+    await this.press('Enter');
+    const where = { row: 11, column: 40 };
+    await this.until('map', (s) => this.showsMap(s, where.row, where.column));
+    const step = async (key, times) => {
+      for (let i = 0; i < times; ++i) {
+        if (key === keys.left) --where.column; else --where.row;
+        await this.press(key);
+        await this.until(`marker at ${where.row},${where.column}`, (s) => this.showsMap(s, where.row, where.column));
+      }
+    };
+    await step(keys.left, 27);
+    await step(keys.up, 5);
+    await step(keys.left, 2);
+    await this.press(keys.up);
+    await this.until('arrival', (s) => s.rows.every((r, i) => r === (i === 12 ? spaces(36) + 'Bathroom' : '')) && s.cursor === null);
+    ++this.day;
+    await this.press('F12');
+    if (this.day <= 45) await this.awaitMainScreen(1);
+  },
+});
+
+export { rightAligned };
