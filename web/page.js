@@ -292,6 +292,7 @@ class Game {
   }
 
   end() {
+    if (frameRequested) paintFrame();  // the last screen is on the page before the end is
     this.ended = true;
     newGameButton.hidden = false;
     document.body.dataset.state = 'ended';
@@ -345,8 +346,12 @@ for (const control of [exactControl, fullScreenButton, newGameButton]) {
 }
 newGameButton.addEventListener('click', () => startGame());
 fullScreenButton.addEventListener('click', async () => {
-  await document.documentElement.requestFullscreen?.();
-  await navigator.keyboard?.lock?.().catch(() => {});  // Ctrl+W and the like reach the game
+  try {
+    await document.documentElement.requestFullscreen();
+    await navigator.keyboard?.lock?.();  // Ctrl+W and the like reach the game
+  } catch {
+    // No full screen here, or no lock: the game plays on in the window.
+  }
 });
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement) navigator.keyboard?.unlock?.();
