@@ -1,6 +1,7 @@
 // The title and the main menu in the browser: the red banner in the palette's red, the
 // introduction, its wait ended by a key, the highlight moved by the cursor block and
-// by the keypad, and the highlighted line black on light grey.
+// by the keypad, the highlighted line black on light grey, and the screen scaled to
+// the window at the PC's proportions.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';
@@ -32,5 +33,29 @@ test('the title, the introduction and the main menu', async () => {
   await p.awaitMainScreen(2);
   assert.equal(await p.pixel(10, 30), '#AAAAAA');
   assert.equal(await p.pixel(9, 30), '#000000');
+  assert.deepEqual(p.errors, []);
+});
+
+test("the screen scales to the window and keeps the PC's proportions", async () => {
+  const p = await Player.open(browser.context, server.url);
+  await p.until('introduction', Player.showsIntroduction);
+  for (const [width, height] of [[640, 480], [1600, 500], [500, 1200]]) {
+    await p.page.setViewportSize({ width, height });
+    const frame = () => p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+    await frame();  // the resize is seen, the screen laid out and painted anew
+    await frame();
+    const box = await p.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const area = document.getElementById('screen-box').getBoundingClientRect();
+      return { w: r.width, h: r.height, areaW: area.width, areaH: area.height };
+    });
+    const size = `${width}x${height}`;
+    assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `${size}: ${box.w}x${box.h} is not 4:3`);
+    assert.ok(box.w <= box.areaW + 0.5 && box.h <= box.areaH + 0.5, `${size}: ${box.w}x${box.h} larger than its area ${box.areaW}x${box.areaH}`);
+    assert.ok(box.w >= box.areaW - 1 || box.h >= box.areaH - 1, `${size}: does not fill its area`);
+    // Repainted whole at the new size: the introduction's letters and the black around them.
+    assert.ok((await p.cellColours(7, 15)).includes('#AAAAAA'), `${size}: the introduction's letters`);
+    assert.equal(await p.pixel(2, 2), '#000000');
+  }
   assert.deepEqual(p.errors, []);
 });
