@@ -157,8 +157,7 @@ void KeyboardMap::SyncLocks(const BrowserKey& key, std::vector<pc::KeyEvent>& ou
 // A typed character: a letter or the space bar under the event's own Shift; other
 // characters on the US key that types them, with Shift pressed or let go around the
 // key as that key needs; characters of code page 437 without a key as themselves.
-void KeyboardMap::TypeCharacter(const BrowserKey& key, std::vector<pc::KeyEvent>& out) {
-  const char32_t c = *SingleCharacter(key.key);
+void KeyboardMap::TypeCharacter(const BrowserKey& key, char32_t c, std::vector<pc::KeyEvent>& out) {
   SyncModifiers(key, true, out);
   if (c < 128) {
     const auto ascii = static_cast<char>(c);
@@ -206,10 +205,10 @@ std::vector<pc::KeyEvent> KeyboardMap::Map(const BrowserKey& key, KeyboardMode m
     Set(h.scan, h.extended, false, out);
     return out;
   }
-  const bool keypad = key.location == 3;
-  if (!keypad && SingleCharacter(key.key) && *SingleCharacter(key.key) >= 32 &&
-      *SingleCharacter(key.key) != 127) {
-    TypeCharacter(key, out);
+  const auto typed = SingleCharacter(key.key);
+  const bool keypad = key.location == 3;  // by its key, whatever Num Lock makes it type
+  if (!keypad && typed && *typed >= 32 && *typed != 127) {
+    TypeCharacter(key, *typed, out);
     return out;
   }
   if (key.code == "Pause") {

@@ -48,7 +48,7 @@ class KeyboardMap {
   void SyncModifiers(const BrowserKey& key, bool typed, std::vector<pc::KeyEvent>& out);
   void SyncLocks(const BrowserKey& key, std::vector<pc::KeyEvent>& out);
   void Set(std::uint8_t scan, bool extended, bool down, std::vector<pc::KeyEvent>& out);
-  void TypeCharacter(const BrowserKey& key, std::vector<pc::KeyEvent>& out);
+  void TypeCharacter(const BrowserKey& key, char32_t c, std::vector<pc::KeyEvent>& out);
 
   bool first_ = true;
   bool shift_ = false;  // left or right Shift held on the PC side
