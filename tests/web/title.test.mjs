@@ -1,7 +1,7 @@
 // The title and the main menu in the browser: the red banner in the palette's red, the
 // introduction, its wait ended by a key, the highlight moved by the cursor block and
 // by the keypad, the highlighted line black on light grey, and the screen scaled to
-// the window at the PC's proportions.
+// the window at the PC's proportions with its box lines joined at every size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';
@@ -56,6 +56,29 @@ test("the screen scales to the window and keeps the PC's proportions", async () 
     // Repainted whole at the new size: the introduction's letters and the black around them.
     assert.ok((await p.cellColours(7, 15)).includes('#AAAAAA'), `${size}: the introduction's letters`);
     assert.equal(await p.pixel(2, 2), '#000000');
+  }
+  assert.deepEqual(p.errors, []);
+});
+
+test('box lines join at the edges of their cells, at every size', async () => {
+  const p = await Player.open(browser.context, server.url);
+  await p.startGame();
+  for (const [width, height] of [[1024, 800], [700, 560], [1500, 1100]]) {
+    await p.page.setViewportSize({ width, height });
+    await p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const edge = await p.page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return 1 - 0.5 / (canvas.width / 80);  // the last pixel column of a cell
+    });
+    const size = `${width}x${height}`;
+    // Row 3 is the top of the title box: ┌ in column 23, ─ from 24 to 55, ┐ in 56.
+    for (const column of [24, 40, 55]) {
+      assert.equal(await p.pixel(3, column, 0, 0.5), '#AAAAAA', `${size}: ─ at ${column}, left edge`);
+      assert.equal(await p.pixel(3, column, edge, 0.5), '#AAAAAA', `${size}: ─ at ${column}, right edge`);
+    }
+    assert.equal(await p.pixel(3, 23, edge, 0.5), '#AAAAAA', `${size}: ┌ reaches right`);
+    assert.equal(await p.pixel(3, 23, 0, 0.5), '#000000', `${size}: ┌ stops at its corner`);
+    assert.equal(await p.pixel(4, 23, 0.5, 0), '#AAAAAA', `${size}: │ under ┌ reaches up`);
   }
   assert.deepEqual(p.errors, []);
 });
