@@ -62,6 +62,16 @@ bool WebTerminal::TakeEvent(pc::KeyEvent& event) {
   return true;
 }
 
+bool WebTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
+  events.clear();
+  while (events_.empty()) {
+    if (!TakeBrowserKey()) return false;
+  }
+  events.assign(events_.begin(), events_.end());
+  events_.clear();
+  return true;
+}
+
 void WebTerminal::Wait(std::int64_t deadlineMs) {
   if (!events_.empty()) return;
   lt_wait(static_cast<double>(deadlineMs));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "terminal/terminal.hpp"
 #include "web/keyboard_map.hpp"
@@ -14,6 +15,8 @@ namespace lt::web {
 class WebTerminal final : public terminal::Terminal {
  public:
   bool TakeEvent(pc::KeyEvent& event) override;
+  // One browser key event is one arrival: the PC events of that one press or release.
+  bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
