@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "game/core/day_loop.hpp"
-#include "game/core/start_up.hpp"
-#include "game/screen_table.hpp"
-#include "pc/program_end.hpp"
+#include "game/whole_game.hpp"
 #include "terminal/conventions.hpp"
 #include "terminal/posix/posix_terminal.hpp"
 
@@ -85,15 +82,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     lt::console::Console console(*terminal);
-    lt::core::Game game(console, lt::FullScreenTable());
-    try {
-      lt::core::StartUp(game);
-      lt::core::ShowTitle(game);
-      lt::core::DayLoop(game);
-      console.Present();
-    } catch (const lt::pc::ProgramEnd& end) {
-      if (end.reason == lt::pc::EndReason::kInputEnded) status = 1;
-    }
+    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kInputEnded) status = 1;
   }
   terminal.reset();  // hands the terminal back
   return status;

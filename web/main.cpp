@@ -2,10 +2,7 @@
 // start-up, the title and the day loop, and tells the page when the game has ended.
 // The last screen stays on the page; a new game is a fresh instance of the program.
 #include "console/console.hpp"
-#include "game/core/day_loop.hpp"
-#include "game/core/start_up.hpp"
-#include "game/screen_table.hpp"
-#include "pc/program_end.hpp"
+#include "game/whole_game.hpp"
 #include "web/web_terminal.hpp"
 
 int main() {
@@ -13,15 +10,7 @@ int main() {
   int status = 0;
   {
     lt::console::Console console(terminal);
-    lt::core::Game game(console, lt::FullScreenTable());
-    try {
-      lt::core::StartUp(game);
-      lt::core::ShowTitle(game);
-      lt::core::DayLoop(game);
-      console.Present();
-    } catch (const lt::pc::ProgramEnd& end) {
-      if (end.reason == lt::pc::EndReason::kBreak) status = 1;
-    }
+    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kBreak) status = 1;
   }
   lt::web::AnnounceEnd(status);
   return status;

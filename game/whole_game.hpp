@@ -1,0 +1,27 @@
+// One whole run of the game on a console: the start values, the title and the day
+// loop until the program ends, the last screen presented. Each edition's main calls
+// it and turns the reason of the end into its own exit status.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/core/day_loop.hpp"
+#include "game/core/start_up.hpp"
+#include "game/screen_table.hpp"
+#include "pc/program_end.hpp"
+
+namespace lt {
+
+inline pc::EndReason PlayWholeGame(console::Console& console) {
+  core::Game game(console, FullScreenTable());
+  try {
+    core::StartUp(game);
+    core::ShowTitle(game);
+    core::DayLoop(game);
+    console.Present();
+  } catch (const pc::ProgramEnd& end) {
+    return end.reason;
+  }
+  return pc::EndReason::kGameOver;
+}
+
+}  // namespace lt
