@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/core/day_loop.hpp"
-#include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
 #include "support/game_fixture.hpp"
 
@@ -18,28 +16,6 @@ namespace {
 
 namespace scan = pc::scan;
 using Events = std::vector<pc::KeyEvent>;
-
-// A game past its title with every screen: start values set, the counter as the title
-// leaves it.
-struct BurstGame : GameFixture {
-  BurstGame() : GameFixture(FullScreenTable()) {
-    core::StartUp(game);
-    s.loopControl = 3001;
-  }
-  void Play() {
-    Run([&] { core::DayLoop(game); });
-  }
-};
-
-// The highlighted menu line of a screen (black on light grey at column 29), or 0.
-int HighlightedLine(const pc::TextScreen& screen) {
-  int found = 0;
-  for (int line = 1; line <= 8; ++line) {
-    const pc::Cell& cell = screen.At(8 + line, 29);
-    if (cell.code == '*' && cell.Background() == 7 && cell.Foreground() == 0) found = line;
-  }
-  return found;
-}
 
 // A key as a player strikes it: a press and a release, or a typed character.
 struct Stroke {
@@ -72,23 +48,23 @@ void ScriptTogether(terminal::HeadlessTerminal& t, const std::vector<Stroke>& st
 }
 
 TEST(Burst, FourDownsInOneArrivalHighlightLineFour) {
-  BurstGame f;
+  MenuGame f(FullScreenTable());
   f.term.PressTogether({scan::kDown, scan::kDown, scan::kDown, scan::kDown});
   int shown = -1;
   f.term.Probe([&] { shown = HighlightedLine(f.term.Shown()); });
   f.term.Press(scan::kQ);
-  f.Play();
+  f.RunDayLoop();
   EXPECT_FALSE(f.exhausted) << f.exhaustedScreen;
   EXPECT_EQ(shown, 4);  // the first press shows line 1 again
 }
 
 TEST(Burst, DownThenSpaceFromLineFourOpenTheLunchLady) {
-  BurstGame f;
+  MenuGame f(FullScreenTable());
   ScriptOneByOne(f.term, Times(4, scan::kDown));  // line 4
   int before = -1;
   f.term.Probe([&] { before = HighlightedLine(f.term.Shown()); });
   f.term.PressTogether({scan::kDown, scan::kSpace});
-  f.Play();  // the script ends at the Lunch Lady's question
+  f.RunDayLoop();  // the script ends at the Lunch Lady's question
   ASSERT_TRUE(f.exhausted);
   EXPECT_EQ(before, 4);
   EXPECT_EQ(f.At(4, 23, 34), "|          Loan Shark            |");
@@ -96,10 +72,10 @@ TEST(Burst, DownThenSpaceFromLineFourOpenTheLunchLady) {
 }
 
 TEST(Burst, TenLeftsInOneArrivalMoveTheMarkerTenColumns) {
-  BurstGame f;
+  MenuGame f(FullScreenTable());
   ScriptOneByOne(f.term, Seq({Times(4, scan::kDown), {K(scan::kSpace), C('\r')}}));
   f.term.PressTogether(std::vector<std::uint8_t>(10, scan::kLeft));
-  f.Play();  // the script ends on the map
+  f.RunDayLoop();  // the script ends on the map
   ASSERT_TRUE(f.exhausted);
   EXPECT_EQ(f.s.mapColumn, 30);
   EXPECT_EQ(f.s.mapRow, 11);
@@ -112,19 +88,19 @@ TEST(Burst, AnArrivalDoesWhatItsKeysDoTypedOneAtATime) {
   struct Case {
     const char* name;
     std::vector<Stroke> strokes;
-    bool timePasses;                              // the arrival's wait runs out after the keys
-    std::function<void(const BurstGame&)> check;  // what the keys did
+    bool timePasses;                             // the arrival's wait runs out after the keys
+    std::function<void(const MenuGame&)> check;  // what the keys did
   };
   const Case kCases[] = {
       {"four downs, space, enter, ten lefts",
        Seq({Times(4, scan::kDown), {K(scan::kSpace), C('\r')}, Times(10, scan::kLeft)}), false,
-       [](const BurstGame& g) {
+       [](const MenuGame& g) {
          EXPECT_EQ(g.s.mapColumn, 30);
          EXPECT_EQ(g.CellAt(11, 30).code, '*');
        }},
       {"a purchase typed behind the space bar",
        Seq({Times(2, scan::kDown), {K(scan::kSpace)}, Typed("7\r2\r\r")}), false,
-       [](const BurstGame& g) {
+       [](const MenuGame& g) {
          EXPECT_EQ(g.s.held[7], 2);
          EXPECT_EQ(g.Row(9).substr(28, 15), "* 1. Price List");
        }},
@@ -136,7 +112,7 @@ TEST(Burst, AnArrivalDoesWhatItsKeysDoTypedOneAtATime) {
             {K(scan::kSpace)},
             Typed("1\r100\r\r")}),
        false,
-       [](const BurstGame& g) {
+       [](const MenuGame& g) {
          EXPECT_EQ(g.s.debt, 5100);
          EXPECT_EQ(g.s.cash, 10100);
        }},
@@ -147,7 +123,7 @@ TEST(Burst, AnArrivalDoesWhatItsKeysDoTypedOneAtATime) {
             Times(5, scan::kUp),
             Times(2, scan::kLeft),
             {K(scan::kUp)}}),
-       true, [](const BurstGame& g) { EXPECT_EQ(g.s.day, 1); }},
+       true, [](const MenuGame& g) { EXPECT_EQ(g.s.day, 1); }},
       {"a move, then the price list and a quit",
        Seq({Times(4, scan::kDown),
             {K(scan::kSpace), C('\r')},
@@ -159,23 +135,23 @@ TEST(Burst, AnArrivalDoesWhatItsKeysDoTypedOneAtATime) {
             Typed("\r"),
             {K(scan::kQ)}}),
        false,
-       [](const BurstGame& g) {
+       [](const MenuGame& g) {
          EXPECT_EQ(g.s.pricesLocked, 1);  // the price list was open
          EXPECT_EQ(g.s.day, 600);         // Q at the main menu
        }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    BurstGame apart;
-    BurstGame together;
+    MenuGame apart(FullScreenTable());
+    MenuGame together(FullScreenTable());
     ScriptOneByOne(apart.term, c.strokes);
     ScriptTogether(together.term, c.strokes);
     if (c.timePasses) {
       apart.term.LetTimePass();
       together.term.LetTimePass();
     }
-    apart.Play();
-    together.Play();
+    apart.RunDayLoop();
+    together.RunDayLoop();
     EXPECT_TRUE(apart.term.ScriptDone());
     EXPECT_TRUE(together.term.ScriptDone());
     EXPECT_EQ(together.exhausted, apart.exhausted);

@@ -22,27 +22,6 @@ std::string Trim(std::string text) {
   return text;
 }
 
-// The highlighted menu line of a screen (black on light grey at column 29), or 0.
-int HighlightedLine(const pc::TextScreen& screen) {
-  int found = 0;
-  for (int line = 1; line <= 8; ++line) {
-    const pc::Cell& cell = screen.At(8 + line, 29);
-    if (cell.code == '*' && cell.Background() == 7 && cell.Foreground() == 0) found = line;
-  }
-  return found;
-}
-
-// A game past its title: start values set, the counter as the title leaves it.
-struct MenuGame : GameFixture {
-  explicit MenuGame(const core::ScreenTable& screens = {}) : GameFixture(screens) {
-    core::StartUp(game);
-    s.loopControl = 3001;
-  }
-  void RunDayLoop() {
-    Run([&] { core::DayLoop(game); });
-  }
-};
-
 TEST(MainScreen, FirstMainScreenLayout) {
   MenuGame f;
   f.term.Probe([&] {

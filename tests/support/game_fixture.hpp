@@ -1,5 +1,6 @@
 // A game on the headless backend for tests: the console, the game state, a way to run
-// a piece of the game and record how it ended, and readers of the screen model.
+// a piece of the game and record how it ended, readers of the screen model, and the
+// game past its title that the menu tests start from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "game/core/day_loop.hpp"
 #include "game/core/game.hpp"
+#include "game/core/start_up.hpp"
 #include "pc/program_end.hpp"
 #include "terminal/headless_terminal.hpp"
 
@@ -51,5 +54,26 @@ class GameFixture {
   bool exhausted = false;
   std::string exhaustedScreen;
 };
+
+// A game past its title: start values set, the counter as the title leaves it.
+struct MenuGame : GameFixture {
+  explicit MenuGame(const core::ScreenTable& screens = {}) : GameFixture(screens) {
+    core::StartUp(game);
+    s.loopControl = 3001;
+  }
+  void RunDayLoop() {
+    Run([&] { core::DayLoop(game); });
+  }
+};
+
+// The highlighted menu line of a screen (black on light grey at column 29), or 0.
+inline int HighlightedLine(const pc::TextScreen& screen) {
+  int found = 0;
+  for (int line = 1; line <= 8; ++line) {
+    const pc::Cell& cell = screen.At(8 + line, 29);
+    if (cell.code == '*' && cell.Background() == 7 && cell.Foreground() == 0) found = line;
+  }
+  return found;
+}
 
 }  // namespace lt::testing
