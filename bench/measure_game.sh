@@ -10,8 +10,10 @@ set -euo pipefail
 binary=${1:?usage: $0 BINARY [IDLE-SECONDS] [KEYS-FOR-CPU]}
 [[ -x $binary ]] || { echo "not an executable: $binary" >&2; exit 1; }
 
-exec python3 - "$binary" "${2:-10}" "${3:-200}" <<'PYTHON'
-import fcntl, os, select, signal, statistics, struct, sys, termios, time
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$binary" "${2:-10}" "${3:-200}" <<'PYTHON'
+import os, select, signal, statistics, sys, time
+
+import game_pty
 
 binary, idle_seconds, cpu_keys = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 
@@ -32,28 +34,8 @@ class Game:
     """The program as the foreground job of its own session on a new pseudo-terminal."""
 
     def __init__(self, path):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        clock_read, clock_write = os.pipe()
-        self.pid = os.fork()
-        if self.pid == 0:
-            os.close(self.master)
-            os.close(clock_read)
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
-            os.close(slave)
-            # The figures are those of a UTF-8 colour terminal, whatever this shell has.
-            env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-            env.update(LC_ALL="C.UTF-8", TERM="xterm-256color")
-            os.write(clock_write, str(time.monotonic_ns()).encode())
-            os.close(clock_write)
-            os.execve(path, [path], env)
-        os.close(slave)
-        os.close(clock_write)
-        self.exec_ns = int(os.read(clock_read, 64))
-        os.close(clock_read)
+        # The figures are those of a UTF-8 colour terminal, whatever this shell has.
+        self.master, self.pid, self.exec_ns = game_pty.start(path, game_pty.UTF8_COLOUR)
         os.set_blocking(self.master, False)
         self.chunks = []  # (monotonic ns when read, bytes)
 

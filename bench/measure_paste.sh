@@ -10,8 +10,10 @@ set -euo pipefail
 binary=${1:?usage: $0 BINARY [MEGABYTES]}
 [[ -x $binary ]] || { echo "not an executable: $binary" >&2; exit 1; }
 
-exec python3 - "$binary" "${2:-1}" <<'PYTHON'
-import fcntl, os, select, signal, struct, sys, termios, time
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$binary" "${2:-1}" <<'PYTHON'
+import os, select, signal, sys, time
+
+import game_pty
 
 binary, megabytes = sys.argv[1], float(sys.argv[2])
 F12 = b"\x1b[24~"  # ends the introduction's wait
@@ -24,18 +26,7 @@ def fail(message):
     sys.exit("measure_paste: " + message)
 
 
-master, slave = os.openpty()
-fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-pid = os.fork()
-if pid == 0:
-    os.close(master)
-    os.setsid()
-    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    for fd in (0, 1, 2):
-        os.dup2(slave, fd)
-    os.close(slave)
-    os.execv(binary, [binary])
-os.close(slave)
+master, pid, _ = game_pty.start(binary)
 os.set_blocking(master, False)
 
 

@@ -10,8 +10,10 @@ set -euo pipefail
 binary=${1:?usage: $0 BINARY [RUNS]}
 [[ -x $binary ]] || { echo "not an executable: $binary" >&2; exit 1; }
 
-exec python3 - "$binary" "${2:-30}" <<'PYTHON'
-import fcntl, os, select, signal, statistics, struct, sys, termios, time
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$binary" "${2:-30}" <<'PYTHON'
+import os, select, signal, statistics, sys, time
+
+import game_pty
 
 binary, runs = sys.argv[1], int(sys.argv[2])
 
@@ -34,27 +36,7 @@ def fail(message):
 def run_once(answer):
     """Starts the game; returns ms from exec to the query, the first frame, the first
     banner frame and the push (None when none came)."""
-    master, slave = os.openpty()
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    clock_read, clock_write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        os.close(master)
-        os.close(clock_read)
-        os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-        for fd in (0, 1, 2):
-            os.dup2(slave, fd)
-        os.close(slave)
-        os.write(clock_write, str(time.monotonic_ns()).encode())
-        os.close(clock_write)
-        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-        env.update(LC_ALL="C.UTF-8", TERM="xterm-256color")  # a UTF-8 colour terminal
-        os.execve(binary, [binary], env)
-    os.close(slave)
-    os.close(clock_write)
-    exec_ns = int(os.read(clock_read, 64))
-    os.close(clock_read)
+    master, pid, exec_ns = game_pty.start(binary, game_pty.UTF8_COLOUR)
     seen = {}
     got = b""
     answered = False

@@ -1,0 +1,41 @@
+# The real program started as the foreground job of its own session on a new
+# pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
+# process id, and the monotonic clock read just before exec.
+import fcntl
+import os
+import struct
+import termios
+import time
+
+# The environment of a UTF-8 colour terminal, whatever the shell running a script has.
+UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
+
+
+def start(binary, terminal_env=None):
+    """Forks and execs `binary` on a new pseudo-terminal. `terminal_env` replaces those
+    variables (and drops NO_COLOR); None keeps the environment as it is. Returns
+    (master, pid, exec_ns)."""
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    clock_read, clock_write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(master)
+        os.close(clock_read)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.close(slave)
+        env = dict(os.environ)
+        if terminal_env is not None:
+            env.pop("NO_COLOR", None)
+            env.update(terminal_env)
+        os.write(clock_write, str(time.monotonic_ns()).encode())
+        os.close(clock_write)
+        os.execve(binary, [binary], env)
+    os.close(slave)
+    os.close(clock_write)
+    exec_ns = int(os.read(clock_read, 64))
+    os.close(clock_read)
+    return master, pid, exec_ns
