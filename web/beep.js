@@ -1,15 +1,23 @@
 // The PC's beep in the page: a short square tone, once the page may play sound (after
-// the first key).
+// the first key). The audio context runs only while a tone sounds: suspended after it,
+// a tab that beeped once costs nothing more while idle.
 let audio = null;
+let sounding = 0;
 
 export function beep() {
   if (!audio) return;
+  if (audio.state === 'suspended') audio.resume();
   const tone = audio.createOscillator();
   const volume = audio.createGain();
   tone.type = 'square';
   tone.frequency.value = 800;
   volume.gain.value = 0.08;
   tone.connect(volume).connect(audio.destination);
+  tone.onended = () => {
+    tone.disconnect();
+    if (--sounding === 0) audio.suspend();
+  };
+  ++sounding;
   tone.start();
   tone.stop(audio.currentTime + 0.25);
 }

@@ -1,179 +1,180 @@
-// The 80x25 screen of the web edition on a canvas: what the program presented, painted
-// cell by cell where it changed, with the PC's colours, blinking and cursor, at the PC's
-// 4:3 inside its box.
+// The 80x25 screen of the web edition as the PC's VGA text mode shows it: 9x16 cells
+// from the screen font, 720x400 pixels in the 16 colours of the palette, drawn into the
+// canvas only where the presented cells changed and shown at 4:3 by the browser without
+// smoothing. The cursor and the blinking cells blink by CSS animations over the canvas.
 import { ROWS, COLUMNS, mirrorRows } from './screen_text.js';
+import { GLYPHS, GLYPH_HEIGHT } from './screen_font.js';
 
-const PALETTE = [
+export const CELL_WIDTH = 9;
+export const CELL_HEIGHT = GLYPH_HEIGHT;
+export const WIDTH = COLUMNS * CELL_WIDTH;  // 720
+export const HEIGHT = ROWS * CELL_HEIGHT;  // 400
+export const PALETTE = [
   '#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500', '#AAAAAA',
   '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55', '#FFFFFF',
 ];
-const BLINK_MS = 267;  // the PC's blink: 16 frames of 60 Hz on, 16 off
+const CURSOR_TOP = 13;  // the PC's cursor: scan lines 13 and 14 of the cell's 16
+const CURSOR_LINES = 2;
 
-// Box-drawing characters 179..218 by their arms: up, right, down, left; 1 a single
-// line, 2 a double line.
-const BOX_ARMS = {
-  179: [1, 0, 1, 0], 180: [1, 0, 1, 1], 181: [1, 0, 1, 2], 182: [2, 0, 2, 1],
-  183: [0, 0, 2, 1], 184: [0, 0, 1, 2], 185: [2, 0, 2, 2], 186: [2, 0, 2, 0],
-  187: [0, 0, 2, 2], 188: [2, 0, 0, 2], 189: [2, 0, 0, 1], 190: [1, 0, 0, 2],
-  191: [0, 0, 1, 1], 192: [1, 1, 0, 0], 193: [1, 1, 0, 1], 194: [0, 1, 1, 1],
-  195: [1, 1, 1, 0], 196: [0, 1, 0, 1], 197: [1, 1, 1, 1], 198: [1, 2, 1, 0],
-  199: [2, 1, 2, 0], 200: [2, 2, 0, 0], 201: [0, 2, 2, 0], 202: [2, 2, 0, 2],
-  203: [0, 2, 2, 2], 204: [2, 2, 2, 0], 205: [0, 2, 0, 2], 206: [2, 2, 2, 2],
-  207: [1, 2, 0, 2], 208: [2, 1, 0, 1], 209: [0, 2, 1, 2], 210: [0, 1, 2, 1],
-  211: [2, 1, 0, 0], 212: [1, 2, 0, 0], 213: [0, 2, 1, 0], 214: [0, 1, 2, 0],
-  215: [2, 1, 2, 1], 216: [1, 2, 1, 2], 217: [1, 0, 0, 1], 218: [0, 1, 1, 0],
-};
+// The palette as canvas pixels (RGBA bytes in memory order).
+const PIXELS = PALETTE.map((hex) => {
+  const v = parseInt(hex.slice(1), 16);
+  return (0xFF000000 | ((v & 0xFF) << 16) | (v & 0xFF00) | (v >> 16)) >>> 0;
+});
 
 const screenBox = document.getElementById('screen-box');
 const canvas = document.getElementById('screen');
+const blinkLayer = document.getElementById('screen-blink');
+const cursorMark = document.getElementById('screen-cursor');
 const ctx = canvas.getContext('2d', { alpha: false });
+const rowImage = ctx.createImageData(WIDTH, CELL_HEIGHT);
+const rowPixels = new Uint32Array(rowImage.data.buffer);
 
 const presented = new Uint32Array(ROWS * COLUMNS);  // code | attribute << 8 | glyph << 16
-const painted = new Uint32Array(ROWS * COLUMNS);
+const painted = new Uint32Array(ROWS * COLUMNS).fill(0xFFFFFFFF);
 const cursor = { row: 0, column: 0, shown: false };
-const paintedCursor = { row: 0, column: 0, shown: false, on: false };
-let cellWidth = 0;
-let cellHeight = 0;
-let glyphScale = 1;
+const layout = { width: 0, height: 0, left: 0, top: 0 };  // the canvas's box in device pixels
 let frameRequested = false;
-let blinkOn = true;
-let blinkTimer = 0;
-let anyBlink = false;
+let frames = 0;  // frames painted, for the tests: the canvas's data-frame
+let heldBack = 0;
+let blinkKey = '';
 
-function forgetPainted() {
-  painted.fill(0xFFFFFFFF);
-  paintedCursor.shown = false;
-}
+// ---- Cells into the canvas. ----------------------------------------------------------
 
-// Whole cells in device pixels, the canvas shown at the PC's 4:3 inside the window.
-function layOut() {
-  const width = Math.max(160, Math.min(screenBox.clientWidth, screenBox.clientHeight * 4 / 3));
-  const height = width * 3 / 4;
-  const ratio = window.devicePixelRatio || 1;
-  cellHeight = Math.max(8, Math.floor(height * ratio / ROWS));
-  cellWidth = Math.max(4, Math.round(cellHeight * (4 / 3) * ROWS / COLUMNS));
-  canvas.width = cellWidth * COLUMNS;
-  canvas.height = cellHeight * ROWS;
-  canvas.style.width = `${width}px`;
-  canvas.style.height = `${height}px`;
-  ctx.font = `${Math.round(cellHeight * 0.85)}px monospace`;
-  glyphScale = cellWidth / Math.max(1, ctx.measureText('M').width);
-  ctx.textBaseline = 'middle';
-  ctx.textAlign = 'left';
-  forgetPainted();
-  requestFrame();
-}
-
-function drawArms(x, y, arms) {
-  const t = Math.max(1, Math.round(cellHeight / 16));  // line width
-  const g = Math.max(t + 1, Math.round(cellWidth / 4));  // half the gap of a double line
-  const cx = x + Math.floor(cellWidth / 2);
-  const cy = y + Math.floor(cellHeight / 2);
-  const right = x + cellWidth;
-  const bottom = y + cellHeight;
-  const vertical = (from, to, kind) => {
-    if (kind === 1) ctx.fillRect(cx, Math.min(from, to), t, Math.abs(to - from) + t);
-    if (kind === 2) {
-      ctx.fillRect(cx - g, Math.min(from, to), t, Math.abs(to - from) + t);
-      ctx.fillRect(cx + g, Math.min(from, to), t, Math.abs(to - from) + t);
-    }
-  };
-  const horizontal = (from, to, kind) => {
-    if (kind === 1) ctx.fillRect(Math.min(from, to), cy, Math.abs(to - from) + t, t);
-    if (kind === 2) {
-      ctx.fillRect(Math.min(from, to), cy - g, Math.abs(to - from) + t, t);
-      ctx.fillRect(Math.min(from, to), cy + g, Math.abs(to - from) + t, t);
-    }
-  };
-  const [up, east, down, west] = arms;
-  const reachV = (up === 2 || down === 2) ? g : 0;  // a double line meets the other at its far line
-  const reachH = (east === 2 || west === 2) ? g : 0;
-  if (up) vertical(y, cy + reachH, up);
-  if (down) vertical(bottom - t, cy - reachH, down);
-  if (west) horizontal(x, cx + reachV, west);
-  if (east) horizontal(right - t, cx - reachV, east);
-}
-
-// Blocks, shades and lines fill and join at every size: drawn as shapes.
-function drawShape(code, x, y) {
-  const w = cellWidth;
-  const h = cellHeight;
-  switch (code) {
-    case 176: case 177: case 178:
-      ctx.globalAlpha = (code - 175) / 4;
-      ctx.fillRect(x, y, w, h);
-      ctx.globalAlpha = 1;
-      return true;
-    case 219: ctx.fillRect(x, y, w, h); return true;
-    case 220: ctx.fillRect(x, y + Math.floor(h / 2), w, h - Math.floor(h / 2)); return true;
-    case 221: ctx.fillRect(x, y, Math.ceil(w / 2), h); return true;
-    case 222: ctx.fillRect(x + Math.floor(w / 2), y, w - Math.floor(w / 2), h); return true;
-    case 223: ctx.fillRect(x, y, w, Math.floor(h / 2)); return true;
-    case 254:
-      ctx.fillRect(x + Math.round(w / 4), y + Math.round(h / 3), Math.round(w / 2), Math.round(h / 3));
-      return true;
-    default:
-      break;
-  }
-  const arms = BOX_ARMS[code];
-  if (!arms) return false;
-  drawArms(x, y, arms);
-  return true;
-}
-
-function paintCell(index, withCursor) {
-  const word = presented[index];
+// One cell into the row image: the glyph's 8 columns, and a ninth that repeats the
+// eighth for the line-drawing codes 0xC0..0xDF (so that their lines join) and is
+// background for the others.
+function drawCell(column, word) {
   const code = word & 0xFF;
   const attribute = (word >> 8) & 0xFF;
-  const glyph = word >>> 16;
-  const x = (index % COLUMNS) * cellWidth;
-  const y = Math.floor(index / COLUMNS) * cellHeight;
-  const foreground = PALETTE[attribute & 0x0F];
-  ctx.fillStyle = PALETTE[(attribute >> 4) & 0x07];
-  ctx.fillRect(x, y, cellWidth, cellHeight);
-  const visible = (attribute & 0x80) === 0 || blinkOn;
-  ctx.fillStyle = foreground;
-  if (visible && code !== 32 && code !== 0 && code !== 255 && !drawShape(code, x, y)) {
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(x, y, cellWidth, cellHeight);
-    ctx.clip();
-    ctx.translate(x, y + cellHeight / 2);
-    ctx.scale(glyphScale, 1);
-    ctx.fillText(String.fromCharCode(glyph), 0, 0);
-    ctx.restore();
-  }
-  if (withCursor) {  // the PC's cursor: the cell's two lowest scan lines of sixteen
-    const lines = Math.max(1, Math.round(cellHeight / 8));
-    ctx.fillRect(x, y + cellHeight - lines - Math.floor(cellHeight / 16), cellWidth, lines);
+  const fg = PIXELS[attribute & 0x0F];
+  const bg = PIXELS[(attribute >> 4) & 0x07];
+  const joins = code >= 0xC0 && code <= 0xDF;
+  let at = column * CELL_WIDTH;
+  for (let y = 0; y < CELL_HEIGHT; ++y, at += WIDTH) {
+    const bits = GLYPHS[code * CELL_HEIGHT + y];
+    for (let x = 0; x < 8; ++x) rowPixels[at + x] = bits & (0x80 >> x) ? fg : bg;
+    rowPixels[at + 8] = joins && (bits & 1) ? fg : bg;
   }
 }
 
-function cursorIndex(c) { return (c.row - 1) * COLUMNS + Math.min(c.column, COLUMNS) - 1; }
+// The changed cells of each row: the span from its first to its last changed cell
+// drawn and put in one piece; returns the rows.
+function drawChangedCells() {
+  const rows = new Set();
+  for (let row = 0; row < ROWS; ++row) {
+    const start = row * COLUMNS;
+    let first = -1;
+    let last = -1;
+    for (let column = 0; column < COLUMNS; ++column) {
+      if (presented[start + column] === painted[start + column]) continue;
+      if (first < 0) first = column;
+      last = column;
+    }
+    if (first < 0) continue;
+    for (let column = first; column <= last; ++column) {
+      drawCell(column, presented[start + column]);
+      painted[start + column] = presented[start + column];
+    }
+    ctx.putImageData(rowImage, 0, row * CELL_HEIGHT, first * CELL_WIDTH, 0,
+      (last - first + 1) * CELL_WIDTH, CELL_HEIGHT);
+    rows.add(row);
+  }
+  return rows;
+}
+
+// ---- The blinking cells: their off state as a still image over the canvas. -----------
+
+// The canvas shows blinking cells on; an image of their background, shown and hidden by
+// a CSS animation, hides their glyphs half the time. Made anew only when they change.
+function updateBlinkLayer() {
+  let key = '';
+  for (let i = 0; i < presented.length; ++i) {
+    if (presented[i] & 0x8000) key += `${i}:${(presented[i] >> 12) & 7},`;
+  }
+  if (key === blinkKey) return;
+  blinkKey = key;
+  if (!key) {
+    blinkLayer.hidden = true;
+    blinkLayer.style.backgroundImage = '';
+    return;
+  }
+  const off = document.createElement('canvas');  // never in the page: only its image is
+  off.width = WIDTH;
+  off.height = HEIGHT;
+  const g = off.getContext('2d');
+  for (const entry of key.slice(0, -1).split(',')) {
+    const [i, bg] = entry.split(':').map(Number);
+    g.fillStyle = PALETTE[bg];
+    g.fillRect((i % COLUMNS) * CELL_WIDTH, Math.floor(i / COLUMNS) * CELL_HEIGHT, CELL_WIDTH, CELL_HEIGHT);
+  }
+  blinkLayer.style.backgroundImage = `url(${off.toDataURL('image/png')})`;
+  blinkLayer.hidden = false;
+}
+
+// ---- The cursor: an element over the cell, blinking by its CSS animation. -------------
+
+// The device pixel where nearest-neighbour scaling starts to show a source pixel.
+const deviceStart = (source, sourceSize, deviceSize) => Math.ceil((source * deviceSize) / sourceSize - 0.5);
+
+function placeCursor() {
+  if (!cursor.shown || cursor.row < 1 || layout.width === 0) {
+    cursorMark.hidden = true;
+    return;
+  }
+  const row = cursor.row - 1;
+  const column = Math.min(cursor.column, COLUMNS) - 1;
+  const attribute = (presented[row * COLUMNS + column] >> 8) & 0xFF;
+  const ratio = window.devicePixelRatio || 1;
+  const x0 = deviceStart(column * CELL_WIDTH, WIDTH, layout.width);
+  const x1 = deviceStart((column + 1) * CELL_WIDTH, WIDTH, layout.width);
+  const y0 = deviceStart(row * CELL_HEIGHT + CURSOR_TOP, HEIGHT, layout.height);
+  const y1 = Math.max(y0 + 1, deviceStart(row * CELL_HEIGHT + CURSOR_TOP + CURSOR_LINES, HEIGHT, layout.height));
+  const s = cursorMark.style;
+  s.left = `${(layout.left + x0) / ratio}px`;
+  s.top = `${(layout.top + y0) / ratio}px`;
+  s.width = `${(x1 - x0) / ratio}px`;
+  s.height = `${(y1 - y0) / ratio}px`;
+  s.backgroundColor = PALETTE[attribute & 0x0F];
+  cursorMark.hidden = false;
+}
+
+// ---- Frames. -------------------------------------------------------------------------
+
+// With reduced motion the title's banner stays on the screen: the wholly blank frames
+// between its flashes are not painted until the title has given way to another screen.
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+let titleScreen = null;  // the first screen with anything on it, while it is the only one
+let titleOver = false;
+
+function blank(word) {
+  const code = word & 0xFF;
+  return (code === 0 || code === 32 || code === 255) && (word & 0x7000) === 0;
+}
+
+function holdsBack() {
+  if (titleOver) return false;
+  if (presented.every(blank) && !cursor.shown) return reducedMotion.matches && titleScreen !== null;
+  if (titleScreen === null) {
+    titleScreen = presented.slice();
+  } else if (presented.some((w, i) => w !== titleScreen[i])) {
+    titleOver = true;
+    titleScreen = null;
+  }
+  return false;
+}
 
 function paintFrame() {
   frameRequested = false;
-  const cursorOn = cursor.shown && blinkOn;
-  const changedRows = new Set();
-  let blinking = false;
-  for (let i = 0; i < presented.length; ++i) {
-    if ((presented[i] >> 8) & 0x80) blinking = true;
-    if (presented[i] !== painted[i]) {
-      paintCell(i, false);
-      painted[i] = presented[i];
-      changedRows.add(Math.floor(i / COLUMNS));
-    }
+  if (holdsBack()) {
+    ++heldBack;
+    return;
   }
-  const moved = paintedCursor.row !== cursor.row || paintedCursor.column !== cursor.column ||
-    paintedCursor.shown !== cursor.shown || paintedCursor.on !== cursorOn;
-  if (moved || changedRows.size > 0) {
-    if (paintedCursor.shown && paintedCursor.row >= 1) paintCell(cursorIndex(paintedCursor), false);
-    if (cursorOn) paintCell(cursorIndex(cursor), true);
-    Object.assign(paintedCursor, cursor, { on: cursorOn });
-  }
-  mirrorRows(presented, changedRows, cursor);
-  anyBlink = blinking;
-  updateBlinkTimer();
+  const rows = drawChangedCells();
+  updateBlinkLayer();
+  placeCursor();
+  mirrorRows(presented, rows, cursor);
+  canvas.dataset.frame = String(++frames);
 }
 
 function requestFrame() {
@@ -182,24 +183,45 @@ function requestFrame() {
   requestAnimationFrame(paintFrame);
 }
 
-// Blinking cells and the cursor blink on a timer that runs only while there are any.
-function updateBlinkTimer() {
-  const wanted = anyBlink || cursor.shown;
-  if (wanted && !blinkTimer) {
-    blinkTimer = setInterval(() => {
-      blinkOn = !blinkOn;
-      for (let i = 0; i < presented.length; ++i) {
-        if ((presented[i] >> 8) & 0x80) painted[i] = 0xFFFFFFFF;
-      }
-      requestFrame();
-    }, BLINK_MS);
-  } else if (!wanted && blinkTimer) {
-    clearInterval(blinkTimer);
-    blinkTimer = 0;
-    blinkOn = true;
+// ---- The canvas's box: 4:3, whole device pixels, inside the screen's box. -------------
+
+let resolutionQuery = null;
+
+function layOut() {
+  const ratio = window.devicePixelRatio || 1;
+  const area = screenBox.getBoundingClientRect();
+  const areaWidth = Math.floor(area.width * ratio);
+  const areaHeight = Math.floor(area.height * ratio);
+  const width = Math.max(4, Math.min(areaWidth, Math.floor((areaHeight * 4) / 3)) & ~3);
+  const height = (width * 3) / 4;
+  // Whole device pixels from the page's origin, so that no edge falls inside a pixel.
+  const originX = area.left * ratio;
+  const originY = area.top * ratio;
+  Object.assign(layout, {
+    width, height,
+    left: Math.round(originX + (areaWidth - width) / 2) - originX,
+    top: Math.round(originY + (areaHeight - height) / 2) - originY,
+  });
+  for (const element of [canvas, blinkLayer]) {
+    const s = element.style;
+    s.left = `${layout.left / ratio}px`;
+    s.top = `${layout.top / ratio}px`;
+    s.width = `${width / ratio}px`;
+    s.height = `${height / ratio}px`;
   }
+  placeCursor();
+  watchResolution(ratio);
 }
 
+// A change of devicePixelRatio at the same CSS size resizes nothing: a media query on
+// the present resolution tells it.
+function watchResolution(ratio) {
+  resolutionQuery?.removeEventListener('change', layOut);
+  resolutionQuery = window.matchMedia(`(resolution: ${ratio}dppx)`);
+  resolutionQuery.addEventListener('change', layOut);
+}
+
+// ---- The page's side. ----------------------------------------------------------------
 
 // Hands the program's frame to the screen: cells as code | attribute << 8 | glyph << 16.
 export function presentScreen(cells, row, column, shown) {
@@ -213,8 +235,19 @@ export function paintPending() {
   if (frameRequested) paintFrame();
 }
 
-// The screen follows its box's size.
+// What the canvas shows, for the tests: the cells of the last painted frame (code |
+// attribute << 8), that frame's number, the frames held back and the canvas's box.
+export function describeScreen() {
+  return {
+    frame: frames, heldBack, cells: Array.from(painted, (w) => w & 0xFFFF),
+    cursor: { ...cursor }, box: { ...layout },
+  };
+}
+
+// The screen follows its box's size and the device's pixel ratio.
 export function startScreen() {
+  canvas.width = WIDTH;
+  canvas.height = HEIGHT;
   new ResizeObserver(layOut).observe(screenBox);
   layOut();
 }
