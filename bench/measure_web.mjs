@@ -1,13 +1,17 @@
 // What the web edition costs in headless Chromium, printed as figures: the bytes of
-// the page (html, js, wasm; raw and gzip), page load to the first banner frame, the
-// tab's CPU over 10 s idle at the main menu (DevTools performance metrics), key press
-// to painted frame, and memory (wasm memory plus JS heap). Needs the built site and
-// the browser tests' playwright-core: run tests/web/run first. No figure is asserted.
+// the page (html, js, wasm, font; raw and gzip), page load to the first banner frame,
+// script and task time over 10 s idle at the main menu and 10 s in a line input after a
+// beep (DevTools performance metrics), the CPU of every browser process over those 10 s
+// against a blank page in the same run (SystemInfo.getProcessInfo), key press to painted
+// frame, and memory (wasm memory, JS heap, the canvas's backing store). Needs the built
+// site and the browser tests' playwright-core: run tests/web/run first. No figure is
+// asserted. LT_WEB_SITE names another built site.
 import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { serveSite, launchBrowser, siteDir } from '../tests/web/harness.mjs';
 import { Player } from '../tests/web/player.mjs';
+import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
@@ -95,10 +99,67 @@ async function idleAndMemory(context, url) {
   await cdp.send('HeapProfiler.collectGarbage');
   const heap = await cdp.send('Runtime.getHeapUsage');
   const wasm = await page.evaluate(() => window.lt.memories.reduce((sum, m) => sum + m.buffer.byteLength, 0));
+  const canvas = await page.evaluate(() => [...document.querySelectorAll('canvas')].reduce((sum, c) => sum + c.width * c.height * 4, 0));
   await page.close();
   const ms = (name) => (after[name] - before[name]) * 1000;
-  return { script: ms('ScriptDuration'), task: ms('TaskDuration'), layouts: after.LayoutCount - before.LayoutCount, wasm, heap: heap.usedSize };
+  return { script: ms('ScriptDuration'), task: ms('TaskDuration'), layouts: after.LayoutCount - before.LayoutCount, wasm, heap: heap.usedSize, canvas };
 }
+
+// The CPU time of every process of the browser, by its kind, in ms.
+async function processTimes(browserSession) {
+  const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
+  return processInfo.map((p) => ({ key: `${p.type} ${p.id}`, type: p.type, ms: p.cpuTime * 1000 }));
+}
+
+// The CPU each kind of process spent over the whole of `during` (ms by kind).
+async function cpuOver(browserSession, during) {
+  const before = new Map((await processTimes(browserSession)).map((p) => [p.key, p.ms]));
+  await during();
+  const spent = {};
+  for (const p of await processTimes(browserSession)) spent[p.type] = (spent[p.type] ?? 0) + p.ms - (before.get(p.key) ?? 0);
+  return spent;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// 10 s with only a blank page open, then 10 s of a line input that has just beeped
+// (cursor up is refused with a beep) with only the game open: the CPU of every process,
+// and the game page's script and task time.
+async function lineInputAfterBeep(context, browserSession, url, withBeep = true) {
+  const blank = await context.newPage();
+  await blank.goto('about:blank');
+  await sleep(1000);
+  const idleBlank = await cpuOver(browserSession, () => sleep(10000));
+  await blank.close();
+
+  const page = await context.newPage();
+  await page.goto(url);
+  const p = new Player(page);
+  await p.startGame();
+  await p.select(2);
+  await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?');
+  if (withBeep) await p.press('ArrowUp');  // refused in a line input: a beep
+  await sleep(1000);  // the tone has ended
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metric();
+  const idleGame = await cpuOver(browserSession, () => sleep(10000));
+  const after = await metric();
+  await page.close();
+  const ms = (name) => (after[name] - before[name]) * 1000;
+  return { idleBlank, idleGame, script: ms('ScriptDuration'), task: ms('TaskDuration') };
+}
+
+// A second DevTools connection to the same browser, for the browser-wide domains.
+async function browserSessionOf(profileDir) {
+  const port = readFileSync(path.join(profileDir, 'DevToolsActivePort'), 'utf8').split('\n')[0];
+  const remote = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  return { session: await remote.newBrowserCDPSession(), close: () => remote.close() };
+}
+
+const byKind = (spent) => Object.entries(spent).sort().map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ');
+const total = (spent) => Object.values(spent).reduce((a, b) => a + b, 0);
 
 async function keyToFrame(context, url, moves = 30) {
   const page = await context.newPage();
@@ -127,7 +188,7 @@ async function keyToFrame(context, url, moves = 30) {
 }
 
 const server = await serveSite();
-const browser = await launchBrowser();
+const browser = await launchBrowser({ remoteDebugging: true });
 try {
   const bytes = await pageBytes(browser.context, server.url);
   console.log('page bytes (every file the page loads):');
@@ -139,7 +200,14 @@ try {
 
   const idle = await idleAndMemory(browser.context, server.url);
   console.log(`10 s idle at the main menu: ${idle.script.toFixed(1)} ms script, ${idle.task.toFixed(1)} ms of all tasks, ${idle.layouts} layouts (target 0 ms script)`);
-  console.log(`memory: wasm ${kb(idle.wasm)} + JS heap ${kb(idle.heap)} = ${((idle.wasm + idle.heap) / 1048576).toFixed(2)} MB (target < 8 MB)`);
+  console.log(`memory: wasm ${kb(idle.wasm)} + JS heap ${kb(idle.heap)} + canvas ${kb(idle.canvas)} = ${((idle.wasm + idle.heap + idle.canvas) / 1048576).toFixed(2)} MB (target < 8 MB)`);
+
+  const remote = await browserSessionOf(browser.profile);
+  const input = await lineInputAfterBeep(browser.context, remote.session, server.url);
+  await remote.close();
+  console.log(`10 s in a line input after a beep: ${input.script.toFixed(1)} ms script, ${input.task.toFixed(1)} ms of all the tab's tasks (target 0 ms script)`);
+  console.log(`  CPU of the browser's processes over those 10 s: ${total(input.idleGame).toFixed(0)} ms (${byKind(input.idleGame)})`);
+  console.log(`  the same with a blank page instead:             ${total(input.idleBlank).toFixed(0)} ms (${byKind(input.idleBlank)})`);
 
   const paints = await keyToFrame(browser.context, server.url);
   const ms = paints.map((x) => x.ms);

@@ -22,7 +22,10 @@ export function beep() {
   tone.stop(audio.currentTime + 0.25);
 }
 
-// Sound is allowed from the first key on: the audio context is made then.
+// Sound is allowed from the first key on: the audio context is made then, and waits
+// suspended for the first tone.
 export function allowSound() {
-  if (!audio && window.AudioContext) audio = new AudioContext();
+  if (audio || !window.AudioContext) return;
+  audio = new AudioContext();
+  audio.suspend();
 }

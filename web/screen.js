@@ -86,16 +86,19 @@ function drawChangedCells() {
 // ---- The blinking cells: their off state as a still image over the canvas. -----------
 
 // The canvas shows blinking cells on; an image of their background, shown and hidden by
-// a CSS animation, hides their glyphs half the time. Made anew only when they change.
+// a CSS animation, hides their glyphs half the time. Made anew only when they change;
+// it goes over the canvas once decoded (data-cells then counts its cells).
 function updateBlinkLayer() {
-  let key = '';
+  const cells = [];
   for (let i = 0; i < presented.length; ++i) {
-    if (presented[i] & 0x8000) key += `${i}:${(presented[i] >> 12) & 7},`;
+    if (presented[i] & 0x8000) cells.push([i, (presented[i] >> 12) & 7]);
   }
+  const key = cells.join(';');
   if (key === blinkKey) return;
   blinkKey = key;
-  if (!key) {
-    blinkLayer.hidden = true;
+  blinkLayer.hidden = true;
+  delete blinkLayer.dataset.cells;
+  if (cells.length === 0) {
     blinkLayer.style.backgroundImage = '';
     return;
   }
@@ -103,13 +106,19 @@ function updateBlinkLayer() {
   off.width = WIDTH;
   off.height = HEIGHT;
   const g = off.getContext('2d');
-  for (const entry of key.slice(0, -1).split(',')) {
-    const [i, bg] = entry.split(':').map(Number);
+  for (const [i, bg] of cells) {
     g.fillStyle = PALETTE[bg];
     g.fillRect((i % COLUMNS) * CELL_WIDTH, Math.floor(i / COLUMNS) * CELL_HEIGHT, CELL_WIDTH, CELL_HEIGHT);
   }
-  blinkLayer.style.backgroundImage = `url(${off.toDataURL('image/png')})`;
-  blinkLayer.hidden = false;
+  const url = off.toDataURL('image/png');
+  const image = new Image();
+  image.src = url;
+  image.decode().then(() => {
+    if (blinkKey !== key) return;  // overtaken by another frame
+    blinkLayer.style.backgroundImage = `url(${url})`;
+    blinkLayer.hidden = false;
+    blinkLayer.dataset.cells = String(cells.length);
+  }, () => {});
 }
 
 // ---- The cursor: an element over the cell, blinking by its CSS animation. -------------

@@ -14,7 +14,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = path.resolve(process.env.LT_WEB_SITE ?? path.join(here, '../../build-web/site'));
 export const probeDir = path.join(siteDir, '../probe');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8' };
 
 // A static server of the site folder on 127.0.0.1 only; resolves to its base URL.
 export async function serveSite() {
@@ -43,20 +43,41 @@ function chromiumPath() {
   }
 }
 
-// Chromium with a profile of its own that is thrown away afterwards.
-export async function launchBrowser() {
+// Chromium with a profile of its own that is thrown away afterwards. With a device
+// scale factor the screen itself has that many pixels per CSS pixel (not an emulation
+// of it), and the window is sized through setWindowSize.
+export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  if (remoteDebugging) args.push('--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0');  // for the measurements
+  if (deviceScaleFactor) args.push(`--force-device-scale-factor=${deviceScaleFactor}`, '--window-size=1024,800');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), headless: true, args, viewport: { width: 1024, height: 800 },
+    executablePath: chromiumPath(), headless: true, args,
+    viewport: deviceScaleFactor ? null : { width: 1024, height: 800 },
   });
   return {
     context,
+    profile,
     close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); },
   };
+}
+
+// The window of a browser launched with a device scale factor, resized so that the
+// page's CSS viewport is width x height.
+export async function setWindowSize(context, page, width, height) {
+  const cdp = await context.newCDPSession(page);
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  for (let i = 0; i < 5; ++i) {
+    const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+    if (w === width && h === height) break;
+    const { bounds } = await cdp.send('Browser.getWindowBounds', { windowId });
+    await cdp.send('Browser.setWindowBounds', { windowId, bounds: { width: bounds.width + width - w, height: bounds.height + height - h } });
+    await page.waitForFunction(([w0, h0]) => innerWidth !== w0 || innerHeight !== h0, [w, h], { timeout: 5000 }).catch(() => {});
+  }
+  await cdp.detach();
 }
 
 const DEADLINE_MS = 30000;  // generous: a loaded two-core machine is slow, never wrong
@@ -102,6 +123,37 @@ export class GamePage {
       }
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
+  }
+
+  // Waits until check(screen) holds and returns that screen with the colours of the
+  // centres of the probed cells ([row, column] pairs), read from the same painted frame.
+  async pixelsWhen(what, check, probes, deadlineMs = DEADLINE_MS) {
+    const end = Date.now() + deadlineMs;
+    for (;;) {
+      const seen = await this.page.evaluate((cells) => {
+        const text = document.getElementById('screen-text');
+        const canvas = document.getElementById('screen');
+        const g = canvas.getContext('2d');
+        const w = canvas.width / 80;
+        const h = canvas.height / 25;
+        const pixels = cells.map(([r, c]) => {
+          const d = g.getImageData(Math.floor((c - 0.5) * w), Math.floor((r - 0.5) * h), 1, 1).data;
+          return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase();
+        });
+        return { text: text.textContent, cursor: text.dataset.cursor, state: document.body.dataset.state, pixels };
+      }, probes);
+      const screen = GamePage.screenOf(seen);
+      if (check(screen)) return { screen, pixels: seen.pixels };
+      if (Date.now() > end) throw new Error(`no ${what} on\n${screen.rows.join('\n')}`);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  }
+
+  static screenOf({ text, cursor, state }) {
+    const rows = text.split('\n').map((r) => r.replace(/\s+$/, ''));
+    while (rows.length < 25) rows.push('');
+    const [row, column] = (cursor || '0,0').split(',').map(Number);
+    return { rows, cursor: cursor ? { row, column } : null, state };
   }
 
   // The colour of one pixel of a cell, as "#rrggbb"; fx, fy: where in the cell (0..1).

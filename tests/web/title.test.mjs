@@ -14,11 +14,13 @@ after(async () => { await browser?.close(); server?.close(); });
 
 test('the title, the introduction and the main menu', async () => {
   const p = await Player.open(browser.context, server.url);
-  await p.until('red banner', Player.showsBanner);
-  for (const [row, column] of [[10, 24], [11, 34], [13, 55]]) {
-    assert.equal(await p.pixel(row, column), '#AA0000', `banner cell ${row},${column}`);
+  // The banner flickers: its pixels are read from the frame whose text shows it.
+  const probes = [[10, 24], [11, 34], [13, 55], [11, 36]];
+  const { pixels } = await p.pixelsWhen('red banner', Player.showsBanner, probes);
+  for (const [i, [row, column]] of probes.slice(0, 3).entries()) {
+    assert.equal(pixels[i], '#AA0000', `banner cell ${row},${column}`);
   }
-  assert.equal(await p.pixel(11, 36), '#000000', 'the gap around BY is black');
+  assert.equal(pixels[3], '#000000', 'the gap around BY is black');
   await p.until('introduction', Player.showsIntroduction);
   await p.press('F12');
   await p.awaitMainScreen(1);
@@ -52,7 +54,8 @@ test("the screen scales to the window and keeps the PC's proportions", async () 
     const size = `${width}x${height}`;
     assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `${size}: ${box.w}x${box.h} is not 4:3`);
     assert.ok(box.w <= box.areaW + 0.5 && box.h <= box.areaH + 0.5, `${size}: ${box.w}x${box.h} larger than its area ${box.areaW}x${box.areaH}`);
-    assert.ok(box.w >= box.areaW - 1 || box.h >= box.areaH - 1, `${size}: does not fill its area`);
+    // A whole 4:3 box of device pixels is 4 pixels by 3 at a time: up to 3 short of its area.
+    assert.ok(box.w >= box.areaW - 4 || box.h >= box.areaH - 3, `${size}: does not fill its area`);
     // Repainted whole at the new size: the introduction's letters and the black around them.
     assert.ok((await p.cellColours(7, 15)).includes('#AAAAAA'), `${size}: the introduction's letters`);
     assert.equal(await p.pixel(2, 2), '#000000');
