@@ -1,7 +1,7 @@
 // The 80x25 screen of the web edition as the PC's VGA text mode shows it: 9x16 cells
 // from the screen font, 720x400 pixels in the 16 colours of the palette, drawn into the
 // canvas only where the presented cells changed and shown at 4:3 by the browser without
-// smoothing. The cursor and the blinking cells blink by CSS animations over the canvas.
+// smoothing. The cursor and the blinking cells blink as animated images over the canvas.
 import { ROWS, COLUMNS, mirrorRows } from './screen_text.js';
 import { GLYPHS, GLYPH_HEIGHT } from './screen_font.js';
 
@@ -83,11 +83,93 @@ function drawChangedCells() {
   return rows;
 }
 
-// ---- The blinking cells: their off state as a still image over the canvas. -----------
+// ---- The blinking cells: their off state as an animated image over the canvas. -------
 
-// The canvas shows blinking cells on; an image of their background, shown and hidden by
-// a CSS animation, hides their glyphs half the time. Made anew only when they change;
-// it goes over the canvas once decoded (data-cells then counts its cells).
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function pngChunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  let crc = 0xFFFFFFFF;
+  for (let i = 4; i < 8 + data.length; ++i) crc = CRC_TABLE[(crc ^ out[i]) & 0xFF] ^ (crc >>> 8);
+  view.setUint32(8 + data.length, (crc ^ 0xFFFFFFFF) >>> 0);
+  return out;
+}
+
+// The chunks of a canvas's PNG: { IHDR, IDAT (all of them, joined) }.
+function canvasPng(c) {
+  const bytes = Uint8Array.from(atob(c.toDataURL('image/png').split(',')[1]), (ch) => ch.charCodeAt(0));
+  const view = new DataView(bytes.buffer);
+  const parts = { IHDR: null, IDAT: [] };
+  for (let at = 8; at < bytes.length;) {
+    const length = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') parts.IHDR = data;
+    if (type === 'IDAT') parts.IDAT.push(data);
+    at += 12 + length;
+  }
+  return parts;
+}
+
+// A frame control of an animated PNG: sequence number, size, delay in 1/70 s, disposal.
+function frameControl(sequence, width, height, delay, dispose) {
+  const data = new Uint8Array(26);
+  const view = new DataView(data.buffer);
+  view.setUint32(0, sequence);
+  view.setUint32(4, width);
+  view.setUint32(8, height);
+  view.setUint16(20, delay);
+  view.setUint16(22, 70);
+  data[24] = dispose;
+  return pngChunk('fcTL', data);
+}
+
+// An animated PNG that loops two frames of 16/70 s each (the PC's blink): the image of
+// the canvas `off`, then nothing (a transparent pixel, the first frame cleared).
+function blinkingPng(off) {
+  const first = canvasPng(off);
+  const empty = document.createElement('canvas');
+  empty.width = 1;
+  empty.height = 1;
+  const second = canvasPng(empty);
+  if (first.IHDR[9] !== second.IHDR[9]) return null;  // not of one colour type
+  const control = new Uint8Array(8);
+  new DataView(control.buffer).setUint32(0, 2);  // two frames, looped for ever
+  const sequenceData = (sequence, data) => {
+    const out = new Uint8Array(4 + data.length);
+    new DataView(out.buffer).setUint32(0, sequence);
+    out.set(data, 4);
+    return out;
+  };
+  const joined = (list) => {
+    const out = new Uint8Array(list.reduce((n, a) => n + a.length, 0));
+    let at = 0;
+    for (const a of list) { out.set(a, at); at += a.length; }
+    return out;
+  };
+  const png = joined([
+    Uint8Array.of(0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A),
+    pngChunk('IHDR', first.IHDR), pngChunk('acTL', control),
+    frameControl(0, WIDTH, HEIGHT, 16, 1), pngChunk('IDAT', joined(first.IDAT)),
+    frameControl(1, 1, 1, 16, 0), pngChunk('fdAT', sequenceData(2, joined(second.IDAT))),
+    pngChunk('IEND', new Uint8Array(0)),
+  ]);
+  let binary = '';
+  for (let i = 0; i < png.length; i += 0x8000) binary += String.fromCharCode(...png.subarray(i, i + 0x8000));
+  return `data:image/png;base64,${btoa(binary)}`;
+}
+
+// The canvas shows blinking cells on; an animated image of their background over it
+// hides their glyphs half the time. Made anew only when they change; it goes over the
+// canvas once decoded (data-cells then counts its cells).
 function updateBlinkLayer() {
   const cells = [];
   for (let i = 0; i < presented.length; ++i) {
@@ -98,10 +180,8 @@ function updateBlinkLayer() {
   blinkKey = key;
   blinkLayer.hidden = true;
   delete blinkLayer.dataset.cells;
-  if (cells.length === 0) {
-    blinkLayer.style.backgroundImage = '';
-    return;
-  }
+  blinkLayer.style.backgroundImage = '';
+  if (cells.length === 0) return;
   const off = document.createElement('canvas');  // never in the page: only its image is
   off.width = WIDTH;
   off.height = HEIGHT;
@@ -110,7 +190,8 @@ function updateBlinkLayer() {
     g.fillStyle = PALETTE[bg];
     g.fillRect((i % COLUMNS) * CELL_WIDTH, Math.floor(i / COLUMNS) * CELL_HEIGHT, CELL_WIDTH, CELL_HEIGHT);
   }
-  const url = off.toDataURL('image/png');
+  const url = blinkingPng(off);
+  if (!url) return;
   const image = new Image();
   image.src = url;
   image.decode().then(() => {
@@ -121,7 +202,24 @@ function updateBlinkLayer() {
   }, () => {});
 }
 
-// ---- The cursor: an element over the cell, blinking by its CSS animation. -------------
+// ---- The cursor: an element over the cell, blinking as an animated image. -------------
+
+// A 1x1 GIF that loops two frames: the colour for `on` hundredths of a second, then
+// nothing for `off` (the PC's 16 frames of 70 Hz in all). The browser runs it, no script.
+function blinkingGif(hex, on, off) {
+  const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  const frame = (delay, flags, pixel) => [
+    0x21, 0xF9, 4, flags, delay & 0xFF, delay >> 8, 1, 0,  // control: disposal, delay, transparent index 1
+    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // the 1x1 image
+    2, 2, pixel === 0 ? 0x44 : 0x4C, 0x01, 0];  // LZW: clear, the pixel, end
+  const bytes = [
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0,  // GIF89a, 1x1, 2 colours
+    r, g, b, 0, 0, 0,
+    0x21, 0xFF, 11, ...[...'NETSCAPE2.0'].map((c) => c.charCodeAt(0)), 3, 1, 0, 0, 0,  // loop for ever
+    ...frame(on, 0x08, 0), ...frame(off, 0x09, 1), 0x3B];
+  return `data:image/gif;base64,${btoa(String.fromCharCode(...bytes))}`;
+}
+const CURSOR_IMAGES = PALETTE.map((hex) => `url(${blinkingGif(hex, 11, 12)})`);
 
 // The device pixel where nearest-neighbour scaling starts to show a source pixel.
 const deviceStart = (source, sourceSize, deviceSize) => Math.ceil((source * deviceSize) / sourceSize - 0.5);
@@ -144,7 +242,7 @@ function placeCursor() {
   s.top = `${(layout.top + y0) / ratio}px`;
   s.width = `${(x1 - x0) / ratio}px`;
   s.height = `${(y1 - y0) / ratio}px`;
-  s.backgroundColor = PALETTE[attribute & 0x0F];
+  s.backgroundImage = CURSOR_IMAGES[attribute & 0x0F];
   cursorMark.hidden = false;
 }
 

@@ -250,16 +250,36 @@ function coloursOf(shot, rect) {
   return [...set].sort();
 }
 
-// Stops a CSS animation of an element at a fraction of its period.
-async function holdAnimation(page, id, fraction) {
-  return page.evaluate(([which, f]) => {
-    const element = document.getElementById(which);
-    const [animation] = element.getAnimations();
-    animation.pause();
-    animation.currentTime = animation.effect.getTiming().duration * f;
-    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
-      resolve({ visibility: getComputedStyle(element).visibility, period: animation.effect.getTiming().duration }))));
-  }, [id, fraction]);
+// The animated image of an element's background: its frames' delays in ms.
+async function imageDelays(page, id) {
+  const url = await page.evaluate((which) => getComputedStyle(document.getElementById(which)).backgroundImage, id);
+  const bytes = Buffer.from(url.match(/base64,([^")]*)/)[1], 'base64');
+  const delays = [];
+  if (bytes.toString('latin1', 0, 3) === 'GIF') {
+    for (let i = 0; i + 5 < bytes.length; ++i) {  // graphic control extensions
+      if (bytes[i] === 0x21 && bytes[i + 1] === 0xF9 && bytes[i + 2] === 4) delays.push(bytes.readUInt16LE(i + 4) * 10);
+    }
+  } else {
+    for (let at = 8; at < bytes.length; at += 12 + bytes.readUInt32BE(at)) {
+      if (bytes.toString('latin1', at + 4, at + 8) === 'fcTL') {
+        delays.push((1000 * bytes.readUInt16BE(at + 8 + 20)) / bytes.readUInt16BE(at + 8 + 22));
+      }
+    }
+  }
+  return delays;
+}
+
+// Screenshots until both states of a blinking thing were seen; state(shot) names the
+// state a screenshot shows, or fails on one that is neither. Returns a shot of each.
+async function bothStates(cdp, state) {
+  const seen = {};
+  const end = Date.now() + 30000;
+  while (!(seen.on && seen.off)) {
+    if (Date.now() > end) throw new Error(`only ${Object.keys(seen)} seen`);
+    const shot = await screenshot(cdp);
+    seen[state(shot)] ??= shot;
+  }
+  return seen;
 }
 
 let server;
@@ -359,32 +379,35 @@ test('a change of the pixel ratio lays the screen out anew', async () => {
   assert.deepEqual(p.errors, []);
 });
 
-test("the cursor: the PC's underline on the cell's scan lines 13 and 14, blinking in steps", async () => {
+test("the cursor: the PC's underline on the cell's scan lines 13 and 14, blinking on and off", async () => {
   for (const ratio of [1, 2]) {
     await onScreenOfRatio(ratio, async (p, cdp, size) => {
       await p.startGame();
       await p.select(2);
       await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?' && p.typingAt(s, 17, 29));
       const box = await size(1024, 800);
+      const delays = await imageDelays(p.page, 'screen-cursor');
+      const period = delays.reduce((a, b) => a + b, 0);
+      assert.ok(delays.length === 2 && period > 200 && period < 300, `about 4 Hz, on and off: ${delays}`);
       const rect = cellRect(box, 17, 29);
-      const on = await holdAnimation(p.page, 'screen-cursor', 0.25);
-      assert.ok(on.period > 200 && on.period < 300, `the cursor blinks at about 4 Hz: period ${on.period} ms`);
-      assert.equal(on.visibility, 'visible');
-      const lit = rowsOf(await screenshot(cdp), rect, 0xAAAAAA);
       const [top, bottom] = [rect.line(13), rect.line(15)];
-      assert.deepEqual(lit, Array.from({ length: bottom - top }, (_, i) => top + i), `ratio ${ratio}: the cursor's rows of the cell`);
-      // Just before and after the half period: wholly on, then wholly off, never a fade.
-      assert.equal((await holdAnimation(p.page, 'screen-cursor', 0.49)).visibility, 'visible');
-      assert.equal((await holdAnimation(p.page, 'screen-cursor', 0.51)).visibility, 'hidden');
-      assert.deepEqual(coloursOf(await screenshot(cdp), rect), ['#000000'], `ratio ${ratio}: the cursor off`);
+      const underline = Array.from({ length: bottom - top }, (_, i) => top + i);
+      // Every screenshot shows the cursor wholly on, on its rows, or wholly off.
+      await bothStates(cdp, (shot) => {
+        const lit = rowsOf(shot, rect, 0xAAAAAA);
+        if (lit.length === 0) {
+          assert.deepEqual(coloursOf(shot, rect), ['#000000'], `ratio ${ratio}: the cursor off`);
+          return 'off';
+        }
+        assert.deepEqual(lit, underline, `ratio ${ratio}: the cursor's rows of the cell`);
+        return 'on';
+      });
       // The cursor follows the typing.
       await p.type('12');
       await p.until('typed answer', (s) => p.typingAt(s, 17, 31));
       await laidOut(p.page, ratio);
-      await holdAnimation(p.page, 'screen-cursor', 0);
-      const shot = await screenshot(cdp);
-      assert.ok(rowsOf(shot, cellRect(box, 17, 31), 0xAAAAAA).length > 0, 'under column 31');
-      assert.equal(rowsOf(shot, cellRect(box, 17, 29), 0xAAAAAA).length, 0, 'no longer under column 29');
+      const moved = await bothStates(cdp, (shot) => (rowsOf(shot, cellRect(box, 17, 31), 0xAAAAAA).length > 0 ? 'on' : 'off'));
+      assert.equal(rowsOf(moved.on, cellRect(box, 17, 29), 0xAAAAAA).length, 0, 'no longer under column 29');
     });
   }
 });
@@ -406,18 +429,22 @@ test('blinking cells: the glyph on and off at about 2 Hz, the background stays',
   assertImageOfCells(s, 'blinking cells, as the canvas holds them');
   await p.page.waitForFunction(() => document.getElementById('screen-blink').dataset.cells === '2');
   const box = await laidOut(p.page, 1);
-  const hidden = await holdAnimation(p.page, 'screen-blink', 0.25);
-  assert.ok(hidden.period > 400 && hidden.period < 550, `about 2 Hz: period ${hidden.period} ms`);
-  let shot = await screenshot(cdp);
-  assert.deepEqual(coloursOf(shot, inset(cellRect(box, 5, 5))), ['#000000'], 'A hidden');
-  assert.deepEqual(coloursOf(shot, inset(cellRect(box, 5, 6))), ['#0000AA'], 'B hidden, its background shown');
-  assertScaledScreen(shot, box, { image: expectedImage(s.cells.map((w, i) => (i === 404 ? 0x20 : i === 405 ? 0x1F20 : w))) }, 'the off state');
-  await holdAnimation(p.page, 'screen-blink', 0.75);
-  shot = await screenshot(cdp);
-  assert.deepEqual(coloursOf(shot, inset(cellRect(box, 5, 5))), ['#000000', '#AAAAAA'], 'A shown');
-  assert.deepEqual(coloursOf(shot, inset(cellRect(box, 5, 6))), ['#0000AA', '#FFFFFF'], 'B shown');
-  assertScaledScreen(shot, box, s, 'the on state');
-  await cdp.send('Emulation.clearDeviceMetricsOverride');
+  const delays = await imageDelays(p.page, 'screen-blink');
+  const period = delays.reduce((a, b) => a + b, 0);
+  assert.ok(delays.length === 2 && period > 400 && period < 550, `about 2 Hz, on and off: ${delays}`);
+  const offImage = { image: expectedImage(s.cells.map((w, i) => (i === 4 * 80 + 4 ? 0x20 : i === 4 * 80 + 5 ? 0x1F20 : w))) };
+  await bothStates(cdp, (shot) => {
+    const a = coloursOf(shot, inset(cellRect(box, 5, 5)));
+    const b = coloursOf(shot, inset(cellRect(box, 5, 6)));
+    if (a.length === 1) {
+      assert.deepEqual([a, b], [['#000000'], ['#0000AA']], 'A and B hidden, their backgrounds shown');
+      assertScaledScreen(shot, box, offImage, 'the off state');
+      return 'off';
+    }
+    assert.deepEqual([a, b], [['#000000', '#AAAAAA'], ['#0000AA', '#FFFFFF']], 'A and B shown');
+    assertScaledScreen(shot, box, s, 'the on state');
+    return 'on';
+  });
   assert.deepEqual(p.errors, []);
 });
 
