@@ -122,10 +122,10 @@ async function cpuOver(browserSession, during) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// 10 s with only a blank page open, then 10 s of a line input that has just beeped
-// (cursor up is refused with a beep) with only the game open: the CPU of every process,
-// and the game page's script and task time.
-async function lineInputAfterBeep(context, browserSession, url, withBeep = true) {
+// 10 s with only a blank page open; then, with only the game open, 10 s of a line input
+// that has just beeped (cursor up is refused with a beep), and 10 s at the main menu
+// after it: the CPU of every process, and the game page's script and task time.
+async function afterBeep(context, browserSession, url) {
   const blank = await context.newPage();
   await blank.goto('about:blank');
   await sleep(1000);
@@ -138,17 +138,25 @@ async function lineInputAfterBeep(context, browserSession, url, withBeep = true)
   await p.startGame();
   await p.select(2);
   await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?');
-  if (withBeep) await p.press('ArrowUp');  // refused in a line input: a beep
+  await p.press('ArrowUp');  // refused in a line input: a beep
   await sleep(1000);  // the tone has ended
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const before = await metric();
-  const idleGame = await cpuOver(browserSession, () => sleep(10000));
-  const after = await metric();
-  await page.close();
+  let before = await metric();
+  const inputCpu = await cpuOver(browserSession, () => sleep(10000));
+  let after = await metric();
   const ms = (name) => (after[name] - before[name]) * 1000;
-  return { idleBlank, idleGame, script: ms('ScriptDuration'), task: ms('TaskDuration') };
+  const input = { cpu: inputCpu, script: ms('ScriptDuration'), task: ms('TaskDuration') };
+  await p.type('8\r');  // back to the main menu
+  await p.awaitMainScreen(1);
+  await sleep(1000);
+  before = await metric();
+  const menuCpu = await cpuOver(browserSession, () => sleep(10000));
+  after = await metric();
+  const menu = { cpu: menuCpu, script: ms('ScriptDuration'), task: ms('TaskDuration') };
+  await page.close();
+  return { idleBlank, input, menu };
 }
 
 // A second DevTools connection to the same browser, for the browser-wide domains.
@@ -203,11 +211,14 @@ try {
   console.log(`memory: wasm ${kb(idle.wasm)} + JS heap ${kb(idle.heap)} + canvas ${kb(idle.canvas)} = ${((idle.wasm + idle.heap + idle.canvas) / 1048576).toFixed(2)} MB (target < 8 MB)`);
 
   const remote = await browserSessionOf(browser.profile);
-  const input = await lineInputAfterBeep(browser.context, remote.session, server.url);
+  const beeped = await afterBeep(browser.context, remote.session, server.url);
   await remote.close();
+  const { input, menu, idleBlank } = beeped;
   console.log(`10 s in a line input after a beep: ${input.script.toFixed(1)} ms script, ${input.task.toFixed(1)} ms of all the tab's tasks (target 0 ms script)`);
-  console.log(`  CPU of the browser's processes over those 10 s: ${total(input.idleGame).toFixed(0)} ms (${byKind(input.idleGame)})`);
-  console.log(`  the same with a blank page instead:             ${total(input.idleBlank).toFixed(0)} ms (${byKind(input.idleBlank)})`);
+  console.log(`  CPU of the browser's processes: ${total(input.cpu).toFixed(0)} ms (${byKind(input.cpu)})`);
+  console.log(`10 s at the main menu after it: ${menu.script.toFixed(1)} ms script, ${menu.task.toFixed(1)} ms of all the tab's tasks`);
+  console.log(`  CPU of the browser's processes: ${total(menu.cpu).toFixed(0)} ms (${byKind(menu.cpu)})`);
+  console.log(`10 s of a blank page instead: CPU ${total(idleBlank).toFixed(0)} ms (${byKind(idleBlank)})`);
 
   const paints = await keyToFrame(browser.context, server.url);
   const ms = paints.map((x) => x.ms);
