@@ -5,11 +5,11 @@
 import { ROWS, COLUMNS, mirrorRows } from './screen_text.js';
 import { GLYPHS, GLYPH_HEIGHT } from './screen_font.js';
 
-export const CELL_WIDTH = 9;
-export const CELL_HEIGHT = GLYPH_HEIGHT;
-export const WIDTH = COLUMNS * CELL_WIDTH;  // 720
-export const HEIGHT = ROWS * CELL_HEIGHT;  // 400
-export const PALETTE = [
+const CELL_WIDTH = 9;
+const CELL_HEIGHT = GLYPH_HEIGHT;
+const WIDTH = COLUMNS * CELL_WIDTH;  // 720
+const HEIGHT = ROWS * CELL_HEIGHT;  // 400
+const PALETTE = [
   '#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500', '#AAAAAA',
   '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55', '#FFFFFF',
 ];

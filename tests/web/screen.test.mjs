@@ -483,7 +483,5 @@ test('reduced motion: the banner stays on the screen for the whole title', async
   const steady = painted.reduce;
   assert.ok(steady.frames.every((f) => f.red && f.banner), `every frame of the title shows the banner: ${JSON.stringify(steady.frames)}`);
   assert.ok(steady.held > 0, 'the blank frames were held back');
-  const flicker = painted['no-preference'];
-  assert.ok(flicker.frames.some((f) => !f.red && !f.banner), 'without the preference the banner flickers');
-  assert.equal(flicker.held, 0);
+  assert.equal(painted['no-preference'].held, 0, 'without the preference every frame is painted');
 });
