@@ -166,6 +166,32 @@ async function browserSessionOf(profileDir) {
   return { session: await remote.newBrowserCDPSession(), close: () => remote.close() };
 }
 
+// The resident memory of the renderer and GPU processes (MB, by kind) with a page in a
+// window of each size: the game at its main menu, or a blank page (game = false).
+async function memoryAtSizes(context, browserSession, url, sizes, game) {
+  const page = await context.newPage();
+  await page.goto(game ? url : 'about:blank');
+  if (game) await new Player(page).startGame();
+  const resident = async () => {
+    const mb = {};
+    for (const { type, key } of await processTimes(browserSession)) {
+      if (type !== 'renderer' && type !== 'GPU') continue;
+      const status = readFileSync(`/proc/${key.split(' ')[1]}/status`, 'utf8');
+      mb[type] = (mb[type] ?? 0) + Number(status.match(/VmRSS:\s+(\d+)/)[1]) / 1024;
+    }
+    return mb;
+  };
+  const out = [];
+  for (const [width, height] of sizes) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ clip: { x: 0, y: 0, width: 10, height: 10 } });  // a frame at the size
+    await sleep(1000);
+    out.push({ size: `${width}x${height}`, mb: await resident() });
+  }
+  await page.close();
+  return out.map((x) => `${x.size} ${Object.entries(x.mb).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(' + ')} MB`).join(', ');
+}
+
 const byKind = (spent) => Object.entries(spent).sort().map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ');
 const total = (spent) => Object.values(spent).reduce((a, b) => a + b, 0);
 
@@ -212,7 +238,11 @@ try {
 
   const remote = await browserSessionOf(browser.profile);
   const beeped = await afterBeep(browser.context, remote.session, server.url);
+  const sizes = [[1920, 1080], [8000, 8000]];
+  const gameSizes = await memoryAtSizes(browser.context, remote.session, server.url, sizes, true);
+  const blankSizes = await memoryAtSizes(browser.context, remote.session, server.url, sizes, false);
   await remote.close();
+  console.log(`resident memory of all renderer and GPU processes, by window size: the game ${gameSizes}; a blank page ${blankSizes}`);
   const { input, menu, idleBlank } = beeped;
   console.log(`10 s in a line input after a beep: ${input.script.toFixed(1)} ms script, ${input.task.toFixed(1)} ms of all the tab's tasks (target 0 ms script)`);
   console.log(`  CPU of the browser's processes: ${total(input.cpu).toFixed(0)} ms (${byKind(input.cpu)})`);
