@@ -20,7 +20,7 @@ test('the title, the introduction and the main menu', async () => {
   }
   assert.equal(await p.pixel(11, 36), '#000000', 'the gap around BY is black');
   await p.until('introduction', Player.showsIntroduction);
-  await p.press('F12');
+  await p.press('F9');
   await p.awaitMainScreen(1);
 
   // The highlighted line: light grey behind black letters; the others grey on black.
