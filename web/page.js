@@ -26,11 +26,12 @@ let attempts = 0;
 class LoadFailure extends Error {}
 
 async function loadOnce() {
-  const again = attempts++ > 0 ? `?attempt=${attempts}` : '';  // a failed import is not reused
-  const glue = await import(new URL(GLUE, import.meta.url).href + again).catch((e) => {
-    throw new LoadFailure(`The program's script ${GLUE.slice(2)} did not load (${e.message}).`);
-  });
-  const response = await fetch(WASM).catch((e) => {
+  const again = attempts++ > 0;  // past the browser's caches: a failure there is not reused
+  const glue = await import(new URL(GLUE, import.meta.url).href + (again ? `?attempt=${attempts}` : ''))
+    .catch((e) => {
+      throw new LoadFailure(`The program's script ${GLUE.slice(2)} did not load (${e.message}).`);
+    });
+  const response = await fetch(WASM, { cache: again ? 'reload' : 'default' }).catch((e) => {
     throw new LoadFailure(`The program ${WASM} could not be fetched (${e.message}).`);
   });
   if (!response.ok) {

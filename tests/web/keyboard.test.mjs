@@ -1,7 +1,6 @@
 // The PC keyboard in the browser: the exact-keyboard control, Shift+Q and Caps Lock
 // with Q typed as letters, lone modifiers ending the introduction's wait, Ctrl+C and
-// Ctrl+Pause as Ctrl+Break, the browser's default actions kept from the game's keys,
-// the beep and full screen with the keyboard locked.
+// Ctrl+Pause as Ctrl+Break, the beep and full screen with the keyboard locked.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';
