@@ -99,24 +99,33 @@ export class GamePage {
     page.on('requestfailed', (r) => this.errors.push(`request failed: ${r.url()}`));
   }
 
-  // The screen as 25 rows of text, trailing spaces dropped, and the cursor.
-  async screen() {
-    return this.page.evaluate(() => {
+  // The screen as 25 rows of text, trailing spaces dropped, and the cursor; with
+  // points ([row, column, fx, fy], fx and fy where in the cell, 0..1), their colours as
+  // "#rrggbb" read in the same moment, so of the same frame as the text.
+  async screen(points = []) {
+    return this.page.evaluate((where) => {
       const text = document.getElementById('screen-text');
       const rows = text.textContent.split('\n').map((r) => r.replace(/\s+$/, ''));
       while (rows.length < 25) rows.push('');
       const [row, column] = (text.dataset.cursor || '0,0').split(',').map(Number);
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80;
+      const h = canvas.height / 25;
+      const pixels = where.map(([r, c, x = 0.5, y = 0.5]) => {
+        const d = canvas.getContext('2d').getImageData(Math.floor((c - 1 + x) * w), Math.floor((r - 1 + y) * h), 1, 1).data;
+        return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase();
+      });
       return { rows, cursor: text.dataset.cursor ? { row, column } : null,
-        state: document.body.dataset.state };
-    });
+        state: document.body.dataset.state, pixels };
+    }, points);
   }
 
   // Waits until check(screen) holds; fails with the screen in the message.
-  async until(what, check, deadlineMs = DEADLINE_MS) {
+  async until(what, check, deadlineMs = DEADLINE_MS, points = []) {
     const end = Date.now() + deadlineMs;
     let screen;
     for (;;) {
-      screen = await this.screen();
+      screen = await this.screen(points);
       if (check(screen)) return screen;
       if (Date.now() > end) {
         throw new Error(`no ${what} on\n${screen.rows.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n')}`);
