@@ -27,11 +27,13 @@ class LoadFailure extends Error {}
 
 async function loadOnce() {
   const again = attempts++ > 0;  // past the browser's caches: a failure there is not reused
+  const fetched = fetch(WASM, { cache: again ? 'reload' : 'default' });  // beside the import
+  fetched.catch(() => {});  // reported below, once the import has succeeded
   const glue = await import(new URL(GLUE, import.meta.url).href + (again ? `?attempt=${attempts}` : ''))
     .catch((e) => {
       throw new LoadFailure(`The program's script ${GLUE.slice(2)} did not load (${e.message}).`);
     });
-  const response = await fetch(WASM, { cache: again ? 'reload' : 'default' }).catch((e) => {
+  const response = await fetched.catch((e) => {
     throw new LoadFailure(`The program ${WASM} could not be fetched (${e.message}).`);
   });
   if (!response.ok) {
@@ -62,6 +64,7 @@ function showFailure(text) {
 // ---- One run of the program and its host. -------------------------------------------
 
 let game = null;
+let workerAsked = false;
 
 class Game {
   constructor() {
@@ -125,6 +128,10 @@ async function startGame() {
   } catch (failure) {
     showFailure(failure instanceof LoadFailure ? failure.message : `The game did not load (${failure}).`);
     return;
+  }
+  if (!workerAsked) {  // offline play: the worker keeps the build once the program has loaded
+    workerAsked = true;
+    navigator.serviceWorker?.register('service_worker.js').catch(() => {});  // a bonus: no error
   }
   const current = new Game();
   game = current;
@@ -240,9 +247,6 @@ window.addEventListener('beforeunload', (event) => {
   }
 });
 
-if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('service_worker.js').catch(() => {});  // offline play is a bonus
-}
 startScreen();
 screenBox.focus();
 startGame();

@@ -32,7 +32,8 @@ async function keep(request, response) {
 async function keepBuild() {
   const cache = await caches.open(CACHE);
   await Promise.all([...FIXED, ...FILES].map(async (file) => {
-    const request = new Request(new URL(file, self.location).href, { cache: 'reload' });
+    const url = new URL(file, self.location).href;  // a hashed file may come from the HTTP cache
+    const request = new Request(url, { cache: HASHED.test(file) ? 'default' : 'no-cache' });
     const response = await fetch(request);
     if (!(await sound(request.url, response))) throw new Error(`${file}: not kept`);
     await cache.put(request, response);

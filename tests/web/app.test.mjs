@@ -354,13 +354,15 @@ async function controlled(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
 }
 
-test('after one visit the game plays with the network gone', async (t) => {
+test('the page can be installed, and after one visit it plays with the network gone', async (t) => {
   if (!server.nginx) { t.skip('served by nginx only under tests/web/run'); return; }
   const b = await fresh();
   try {
     const p = await Player.open(b.context, server.url);
     await p.watchTitle();
     await controlled(p.page);
+    const cdp = await b.context.newCDPSession(p.page);  // the browser's own test of an installable app
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
     await b.context.setOffline(true);
     const before = accessLog().length;
     const answer = await p.page.reload();
