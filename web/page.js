@@ -209,8 +209,11 @@ function onKey(event) {
     return;
   }
   if (event.metaKey) return;  // the system's
-  if (!screenBox.contains(document.activeElement)) return;  // the focused control's, or the page's
+  const inScreen = screenBox.contains(document.activeElement);
+  const endMessageEnter = game?.ended && event.key === 'Enter' && document.activeElement === document.body;
+  if (!inScreen && !endMessageEnter) return;  // the focused control's, or the page's
   event.preventDefault();  // Space does not scroll, Backspace does not navigate, Tab stays
+  if (!inScreen) screenBox.focus();  // the end message's Enter, with nothing focused: back to the game
   sendKey({ key: event.key, code: event.code, fields: fieldsOf(event, down), down,
     repeat: event.repeat, timeStamp: event.timeStamp });
 }

@@ -157,7 +157,7 @@ test('leaving during a game asks first; after its end it does not', async () => 
   assert.deepEqual(dialogs, ['beforeunload']);
 });
 
-test('after the end, in full screen too, the page says so and a fresh Enter starts a new game', async () => {
+test('after the end, in full screen too, the page says so and a fresh Enter, also with nothing focused, starts a new game', async () => {
   const p = await Player.open(browser.context, server.url);
   await p.startGame();
   await p.page.click('#full-screen');
@@ -169,14 +169,17 @@ test('after the end, in full screen too, the page says so and a fresh Enter star
   assert.equal(last.rows[10], spaces(35) + 'Game Over', 'the last screen stays');
   assert.ok(await p.page.isVisible('#end-message'), 'no word of the end in full screen');
   assert.match(await p.page.textContent('#end-message'), /ended.*Enter/);
-  await p.page.keyboard.down('Enter');  // its automatic repeat
+  await p.page.keyboard.down('Enter');  // the automatic repeat of the ending Enter
   assert.equal((await p.screen()).state, 'ended', 'a repeat of the ending Enter started a game');
   await p.page.keyboard.up('Enter');
+  await p.page.click('#end-message');  // a click on the message: nothing has the keyboard
+  assert.equal(await focused(p), 'BODY');
   await p.press('Enter');
   p.day = 0;
   await p.watchTitle();
   assert.equal((await p.screen()).state, 'running');
   assert.equal(await p.page.isVisible('#end-message'), false);
+  assert.equal(await focused(p), 'screen-box', 'the new game has the keyboard');
   await p.press('F9');
   await p.awaitMainScreen(1);
   await p.page.evaluate(() => document.exitFullscreen());
