@@ -5,18 +5,17 @@
 //
 //   node build_site.mjs SITE_DIR SOURCE_DIR PROGRAM_DIR FILE...
 //
-// FILE: the page's modules and data files, found in SOURCE_DIR, and the program's glue
-// and wasm, found in PROGRAM_DIR. A reference is a quoted string that is exactly one of
-// these names, optionally after "./": `import x from './screen.js'`, `fetch("font.bin")`.
+// FILE: the page's modules and data files, found in SOURCE_DIR (NAME=PATH: the file
+// PATH there, named NAME in the site), and the program's glue and wasm, found in
+// PROGRAM_DIR. A reference is a quoted string that is exactly one of these names,
+// optionally after "./": `import x from './screen.js'`, `fetch("font.bin")`.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { deflateSync } from 'node:zlib';
 
-const FIXED = ['index.html', 'manifest.webmanifest', 'service_worker.js'];
 const TEXT = /\.(js|mjs|json|css|html|svg|txt|webmanifest)$/;
 const REFERENCE = /(['"`])(\.\/)?([A-Za-z0-9_][A-Za-z0-9_.-]*)\1/g;
-export const HASHED = /^(.+)\.([0-9a-f]{10})(\.[A-Za-z0-9]+)$/;  // the server's pattern too
 
 const hashOf = (bytes) => createHash('sha256').update(bytes).digest('hex').slice(0, 10);
 
@@ -130,9 +129,10 @@ function nameAll(files) {
 
 function main([siteDir, sourceDir, programDir, ...list]) {
   const files = new Map();
-  for (const name of list) {
-    const inProgram = path.join(programDir, name);
-    files.set(name, readFileSync(existsSync(inProgram) ? inProgram : path.join(sourceDir, name)));
+  for (const entry of list) {
+    const [name, source = name] = entry.split('=');
+    const inProgram = path.join(programDir, source);
+    files.set(name, readFileSync(existsSync(inProgram) ? inProgram : path.join(sourceDir, source)));
   }
   files.set('icon-192.png', iconPng(192));
   files.set('icon-512.png', iconPng(512));

@@ -209,9 +209,11 @@ function onKey(event) {
     return;
   }
   if (event.metaKey) return;  // the system's
-  const inScreen = screenBox.contains(document.activeElement);
-  const endMessageEnter = game?.ended && event.key === 'Enter' && document.activeElement === document.body;
-  if (!inScreen && !endMessageEnter) return;  // the focused control's, or the page's
+  // A key is the screen's when it has the keyboard (or the key was sent to it, as the
+  // touch panel does); otherwise it is the focused control's, or the page's.
+  const inScreen = event.target instanceof Node && screenBox.contains(event.target);
+  const endMessageEnter = game?.ended && event.key === 'Enter' && event.target === document.body;
+  if (!inScreen && !endMessageEnter) return;
   event.preventDefault();  // Space does not scroll, Backspace does not navigate, Tab stays
   if (!inScreen) screenBox.focus();  // the end message's Enter, with nothing focused: back to the game
   sendKey({ key: event.key, code: event.code, fields: fieldsOf(event, down), down,

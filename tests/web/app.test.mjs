@@ -389,7 +389,7 @@ test('a new build on the server runs at the next load', async (t) => {
   try {
     cpSync(webDir, sources, { recursive: true });
     appendFileSync(path.join(sources, 'beep.js'), "document.documentElement.dataset.build = 'next';\n");
-    const list = /set\(LT_PAGE_FILES ([^)]*)\)/.exec(readFileSync(path.join(webDir, 'CMakeLists.txt'), 'utf8'))[1].split(/\s+/);
+    const list = /set\(LT_PAGE_FILES ([^)]*)\)/.exec(readFileSync(path.join(webDir, 'CMakeLists.txt'), 'utf8'))[1].split(/\s+/).filter(Boolean);
     execFileSync(process.execPath, [path.join(sources, 'build_site.mjs'), next, sources,
       path.join(siteDir, '../program'), 'lockertrade.js', 'lockertrade.wasm', ...list]);
 
