@@ -59,6 +59,7 @@ function showFailure(text) {
   loadErrorText.textContent = text;
   loadError.hidden = false;
   document.body.dataset.state = 'failed';
+  if (screenBox.contains(document.activeElement)) retryButton.focus();  // Enter tries again
 }
 
 // ---- One run of the program and its host. -------------------------------------------

@@ -339,7 +339,8 @@ test('a failed load says what failed and plays after the retry', async (t) => {
         assert.match(await p.page.textContent('#load-error-text'), c.says, c.what);
         assert.equal((await p.screen()).state, 'failed', c.what);
         cpSync(path.join(siteDir, c.file), path.join(dir, c.file));  // the file mended
-        await p.page.click('#retry');
+        assert.equal(await focused(p), 'retry', c.what);
+        await p.press('Enter');  // the keyboard alone tries again
         await p.startGame();
         assert.equal(await p.page.isVisible('#load-error'), false, c.what);
         assert.deepEqual(p.errors.filter((e) => !/404|Failed to load|request failed/.test(e)), [], c.what);
