@@ -1,11 +1,17 @@
 // The PC's beep in the page: a short square tone, once the page may play sound (after
-// the first key). The audio context runs only while a tone sounds: suspended after it,
-// a tab that beeped once costs nothing more while idle.
+// the first key), at most one per 100 ms as in the terminal edition: the beeps of a
+// burst of refused keys within that gap are one tone. The audio context runs only
+// while a tone sounds: suspended after it, a tab that beeped costs nothing more idle.
+const GAP_MS = 100;
 let audio = null;
+let lastTone = -Infinity;
 let sounding = 0;
 
 export function beep() {
   if (!audio) return;
+  const now = performance.now();
+  if (now - lastTone < GAP_MS) return;
+  lastTone = now;
   if (audio.state === 'suspended') audio.resume();
   const tone = audio.createOscillator();
   const volume = audio.createGain();

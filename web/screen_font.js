@@ -2,8 +2,8 @@
 // Lockertrade 8x16, the screen's font: 256 glyphs of code page 437, 16 rows of one
 // byte each (bit 7 the left column), code 0, 32 and 255 blank.
 // Converted from Terminus Font 8x16 bold, Copyright (c) 2010-2014 Dimitar Toshkov Zhekov,
-// licensed under the SIL Open Font License, Version 1.1 (font-licence.txt beside this
-// file, web/font/LICENCE.txt in the source).
+// licensed under the SIL Open Font License, Version 1.1: its text is the site's file
+// 'font-licence.txt' (web/font/LICENCE.txt in the source).
 export const GLYPH_HEIGHT = 16;
 
 export const GLYPHS = Uint8Array.from(atob(

@@ -40,6 +40,14 @@ function expectedImage(cells) {
   return image;
 }
 
+// The screen's text rows (trailing spaces dropped) and cursor, as the Player reads them.
+function screenOf({ text, cursor, state }) {
+  const rows = text.split('\n').map((r) => r.replace(/\s+$/, ''));
+  while (rows.length < 25) rows.push('');
+  const [row, column] = (cursor || '0,0').split(',').map(Number);
+  return { rows, cursor: cursor ? { row, column } : null, state };
+}
+
 // The page's screen module, found among the page's scripts, kept on the window.
 async function loadScreenModule(page) {
   await page.evaluate(async () => {
@@ -64,7 +72,7 @@ async function snapshot(page) {
   const rgba = Buffer.from(s.pixels, 'base64');
   const image = new Uint32Array(s.width * s.height);
   for (let i = 0; i < image.length; ++i) image[i] = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
-  return { ...s, image, screen: Player.screenOf(s) };
+  return { ...s, image, screen: screenOf(s) };
 }
 
 async function snapshotWhen(page, what, check) {
@@ -295,7 +303,7 @@ test('the canvas holds the image that the font and the cells give', async () => 
   assertImageOfCells(title, 'the title');
 
   await p.until('introduction', Player.showsIntroduction);
-  await p.press('F12');
+  await p.press('F9');
   await p.awaitMainScreen(1);
   const menu = await snapshotWhen(p.page, 'main menu', (s) => p.showsMainScreen(s, 1));
   assert.equal(attributeAt(menu, 9, 29), 0x70, 'the highlight is black on light grey');
