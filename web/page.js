@@ -1,9 +1,11 @@
 // The page of the web edition: runs the program (lockertrade.js and .wasm) and is its
 // host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
-// (beep.js), and the controls outside the screen (exact keyboard, full screen, a new game).
+// (beep.js), the controls outside the screen (exact keyboard, full screen, a new game)
+// and the touch panel (touch.js), whose keys come here as the keyboard's do.
 import createProgram from './lockertrade.js';
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
+import { startTouchPanel } from './touch.js';
 
 const screenBox = document.getElementById('screen-box');
 const exactControl = document.getElementById('exact');
@@ -126,6 +128,10 @@ fullScreenButton.addEventListener('click', async () => {
 });
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement) navigator.keyboard?.unlock?.();
+});
+// The touch panel's keys are key events on the screen, handled by onKey like the keyboard's.
+startTouchPanel({
+  send: (init) => screenBox.dispatchEvent(new KeyboardEvent(init.type, { ...init, bubbles: true, cancelable: true })),
 });
 startScreen();
 screenBox.focus();
