@@ -7,7 +7,6 @@
 const REPEAT_DELAY_MS = 500;    // a PC keyboard's typematic delay...
 const REPEAT_INTERVAL_MS = 100; // ...and its rate, ten presses a second
 const GUARD_MS = 3000;          // the second tap of Ctrl+Break counts within this time
-const CLICK_AFTER_UP_MS = 1000; // a click this soon after a release is the tap's own
 
 const panel = document.getElementById('touch');
 const field = document.getElementById('touch-field');
@@ -74,7 +73,6 @@ function typeBackspace() {
 
 const held = new Map();  // pointerId -> { button, timer }
 let repeating = null;    // the held key that repeats: the last one pressed, as on a PC
-const lastUp = new WeakMap();  // button -> time of its last release, to know its click
 let breakArmed = 0;      // timer of the first tap of Ctrl+Break
 
 function stopRepeat() {
@@ -138,19 +136,17 @@ function onPointerUp(event) {
   held.delete(event.pointerId);
   if (repeating === hold) stopRepeat();
   hold.button.classList.remove('down');
-  lastUp.set(hold.button, performance.now());
   if (!hold.sent) return;
   if (hold.button === breakButton) releaseBreak(); else release(hold.button);
 }
 
-// A click without a finger on the key first (assistive technology activates a button
-// this way) is a whole tap; the click that follows a pointer's tap is ignored.
+// The click that follows a pointer's press and release is ignored; a click of no pointer
+// (assistive technology activates a button so) is a whole tap.
 function onClick(event) {
   const button = event.target.closest('button[data-code]');
   if (!button) return;
   event.preventDefault();
-  const up = lastUp.get(button);
-  if (up !== undefined && performance.now() - up < CLICK_AFTER_UP_MS) return;
+  if (event.pointerType || event.detail > 0) return;
   if (button === breakButton) {
     if (breakGuardPasses()) { pressBreak(); releaseBreak(); }
     return;
