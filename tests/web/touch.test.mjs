@@ -6,6 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser, spaces } from './harness.mjs';
 import { Player, amount, at } from './player.mjs';
+import { TouchPlayer } from './touch_player.mjs';
 
 let server;
 let phone;
@@ -14,85 +15,6 @@ before(async () => {
   phone = await launchBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
 });
 after(async () => { await phone?.close(); server?.close(); });
-
-// The player's keys as the panel's buttons, by their accessible names.
-const PANEL = {
-  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Space: 'Space',
-  Enter: 'Enter', Escape: 'Esc', Backspace: 'Backspace', '\r': 'Enter', q: 'Q',
-};
-
-// A player with fingers only: every key is a tap on the panel. A tap is the touch's start
-// and end sent together, as a quick finger gives them, so that no repeat comes between.
-class TouchPlayer extends Player {
-  static async open(context, url) {
-    const page = await context.newPage();
-    const p = new TouchPlayer(page);
-    p.cdp = await context.newCDPSession(page);
-    await page.goto(url);
-    await page.evaluate(() => {
-      // Every key event the page's key handler gets from the panel and the field.
-      window.keyLog = [];
-      for (const type of ['keydown', 'keyup']) {
-        document.addEventListener(type, (e) => window.keyLog.push(
-          { type, code: e.code, key: e.key, repeat: e.repeat, t: e.timeStamp }), { capture: true });
-      }
-    });
-    return p;
-  }
-
-  button(name) { return this.page.getByRole('button', { name: PANEL[name] ?? name, exact: true }); }
-
-  async centre(name) {
-    const box = await this.button(name).boundingBox();
-    assert.ok(box, `no button ${name}`);
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }
-
-  async tap(name) {
-    const point = await this.centre(name);
-    await Promise.all([
-      this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] }),
-      this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
-    ]);
-  }
-
-  // A finger held on a key; the result lifts it.
-  async hold(name) {
-    const point = await this.centre(name);
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-    return () => this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  }
-
-  async press(key, times = 1) {
-    for (let i = 0; i < times; ++i) await this.tap(key);
-  }
-
-  async type(text) {
-    for (const c of text) await this.tap(c);
-  }
-
-  // The introduction's wait ended by Esc, which the next line input gets and which
-  // erases nothing there.
-  async startGame() {
-    await this.watchTitle();
-    await this.tap('Esc');
-    await this.awaitMainScreen(1);
-  }
-
-  async activeElement() {
-    return this.page.evaluate(() => document.activeElement?.id ?? '');
-  }
-
-  async keyLog() { return this.page.evaluate(() => window.keyLog); }
-
-  async pageScroll() {
-    return this.page.evaluate(() => {
-      const s = document.scrollingElement;
-      return { x: window.scrollX, y: window.scrollY, overflowX: s.scrollWidth - innerWidth,
-        overflowY: s.scrollHeight - innerHeight, zoom: window.visualViewport.scale };
-    });
-  }
-}
 
 const SIZES = [
   { size: '390x844', width: 390, height: 844, portrait: true },
@@ -153,43 +75,6 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
 
 const SPITWAD = 7;
 
-// The walk from row 11, column 40 to the word "Bathroom" by taps, with one long hold of
-// Left on the way: returns the hold's key events.
-async function walkToBathroom(p) {
-  await p.select(4);
-  await p.until('instruction screen', (s) => s.rows[10] === spaces(29) + 'USE THE NUMPAD ARROWS' && p.typingAt(s, 12, 53));
-  await p.tap('Enter');
-  const where = { row: 11, column: 40 };
-  await p.until('map', (s) => p.showsMap(s, where.row, where.column));
-
-  const logged = (await p.keyLog()).length;
-  const lift = await p.hold('Left');
-  await p.page.waitForFunction((from) => window.keyLog.slice(from).filter((e) => e.repeat).length >= 3, logged, { timeout: 30000 });
-  await lift();
-  await p.page.waitForFunction((from) => window.keyLog.slice(from).some((e) => e.type === 'keyup'), logged, { timeout: 30000 });
-  const hold = (await p.keyLog()).slice(logged);
-  where.column -= hold.filter((e) => e.type === 'keydown').length;
-  await p.until(`marker at ${where.row},${where.column} after the hold`, (s) => p.showsMap(s, where.row, where.column));
-
-  const step = async (key, times, move) => {
-    for (let i = 0; i < times; ++i) {
-      move();
-      await p.tap(key);
-      await p.until(`marker at ${where.row},${where.column}`, (s) => p.showsMap(s, where.row, where.column));
-    }
-  };
-  await step('Left', Math.max(0, where.column - 13), () => --where.column);
-  await step('Right', Math.max(0, 13 - where.column), () => ++where.column);
-  await step('Up', 5, () => --where.row);
-  await step('Left', 2, () => --where.column);
-  await p.tap('Up');
-  await p.until('arrival', (s) => s.rows.every((r, i) => r === (i === 12 ? spaces(36) + 'Bathroom' : '')) && s.cursor === null);
-  ++p.day;
-  await p.tap('Esc');  // ends the arrival's wait; the next line input erases nothing with it
-  await p.awaitMainScreen(1);
-  return { hold, after: logged + hold.length };
-}
-
 test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and a new game', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.startGame();
@@ -232,7 +117,7 @@ test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and
   assert.equal((await p.readDesk()).money, books.cash);
 
   // The walk, with Left held: one press, then repeats after a delay at about ten a second.
-  const { hold, after } = await walkToBathroom(p);
+  const { hold, after } = await p.walkToBathroom();
   const downs = hold.filter((e) => e.type === 'keydown');
   assert.deepEqual([...new Set(hold.map((e) => e.code))], ['Numpad4'], 'the keypad\'s 4');
   assert.equal(downs[0].repeat, false);
@@ -335,10 +220,13 @@ test('Ctrl+Break takes a second tap, and only one right after the first', async 
   await p.tap('Ctrl+Break');  // after the wait ran out: a first tap again
   await p.tap('2');
   await answer('12');
+  await p.tap('Left');  // in an answer the arrows edit: back over the 2, and 3 typed on it
+  await p.tap('3');
+  await answer('13');
   await p.tap('Ctrl+Break');
   await p.tap('Ctrl+Break');
   const s = await p.until('the end of the program', (s) => s.state === 'ended');
-  assert.equal(s.rows[16], 'What would you like to buy? 12*Break*');
+  assert.equal(s.rows[16], 'What would you like to buy? 13*Break*');
   assert.equal(await p.activeElement(), 'screen-box');
   assert.deepEqual(p.errors, []);
   await p.page.close();
@@ -361,6 +249,14 @@ test('keyboard players see no panel until they ask; a mouse or the first touch p
     await p.awaitMainScreen(3);
     await p.page.click('#touch-toggle');
     assert.ok(!(await p.page.isVisible('#touch')));
+    await p.page.click('#exact');  // the cursor block is no keypad now; the panel's arrows are
+    await p.page.click('#touch-toggle');
+    await p.press('ArrowDown');
+    await p.page.click('#touch [aria-label="Down"]');
+    await p.awaitMainScreen(4);
+    await p.press('Numpad2');
+    await p.awaitMainScreen(5);
+    await p.page.click('#touch-toggle');
     assert.ok(await p.page.isVisible('#help .keys-help'));
 
     const q = await Player.open(desk.context, server.url);
