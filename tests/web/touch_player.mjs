@@ -89,7 +89,7 @@ export class TouchPlayer extends Player {
   }
 
   // The walk from row 11, column 40 to the word "Bathroom" by taps, with Left held on the
-  // way until it has repeated `repeats` times: returns the hold's key events and where
+  // way until it has repeated `repeats` times (0: no hold): returns the hold's key events and where
   // the page's key log stood after them.
   async walkToBathroom(repeats = 3) {
     const p = this;
@@ -100,13 +100,17 @@ export class TouchPlayer extends Player {
     await p.until('map', (s) => p.showsMap(s, where.row, where.column));
 
     const logged = (await p.keyLog()).length;
-    const lift = await p.hold('Left');
-    await p.page.waitForFunction((from) => window.keyLog.slice(from.logged).filter((e) => e.repeat).length >= from.repeats, { logged, repeats }, { timeout: 30000 });
-    await lift();
-    await p.page.waitForFunction((from) => window.keyLog.slice(from).some((e) => e.type === 'keyup'), logged, { timeout: 30000 });
-    const hold = (await p.keyLog()).slice(logged);
-    where.column -= hold.filter((e) => e.type === 'keydown').length;
-    await p.until(`marker at ${where.row},${where.column} after the hold`, (s) => p.showsMap(s, where.row, where.column));
+    let hold = [];
+    if (repeats > 0) {
+      const lift = await p.hold('Left');
+      await p.page.waitForFunction((from) => window.keyLog.slice(from.logged).filter((e) => e.repeat).length >= from.repeats,
+        { logged, repeats }, { timeout: 30000 });
+      await lift();
+      await p.page.waitForFunction((from) => window.keyLog.slice(from).some((e) => e.type === 'keyup'), logged, { timeout: 30000 });
+      hold = (await p.keyLog()).slice(logged);
+      where.column -= hold.filter((e) => e.type === 'keydown').length;
+      await p.until(`marker at ${where.row},${where.column} after the hold`, (s) => p.showsMap(s, where.row, where.column));
+    }
 
     const step = async (key, times, move) => {
       for (let i = 0; i < times; ++i) {
