@@ -113,9 +113,8 @@ function breakGuardPasses() {
 
 function onPointerDown(event) {
   const button = event.target.closest('button[data-code]');
-  if (!button) return;
+  if (!button || event.button !== 0) return;  // a finger, a pen or the main mouse button
   event.preventDefault();  // the focus stays where it is; no mouse events, no selection
-  if (event.pointerType === 'touch') showPanel(true);
   button.setPointerCapture?.(event.pointerId);
   const hold = { button, timer: 0, sent: true };
   held.set(event.pointerId, hold);

@@ -29,7 +29,13 @@ const KEY_NAMES = ['Up', 'Down', 'Left', 'Right', 'Space', 'Enter', 'Backspace',
 test('the layouts: screen and keys inside the window, apart, at least 44x44, nothing scrolls', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.until('introduction', Player.showsIntroduction);
-  for (const { size, width, height, portrait } of SIZES) {
+  // Each size during a game and at its end, where the page shows "New game" as well.
+  const cases = SIZES.flatMap((s) => [{ ...s, ended: false }, { ...s, size: `${s.size} at the end`, ended: true }]);
+  for (const { size, width, height, portrait, ended } of cases) {
+    await p.page.evaluate((end) => {
+      document.getElementById('new-game').hidden = !end;
+      document.body.dataset.state = end ? 'ended' : 'running';
+    }, ended);
     await p.page.setViewportSize({ width, height });
     await p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const layout = await p.page.evaluate((names) => {
@@ -68,7 +74,6 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
     assert.ok(screen.w >= width * share, `${size}: a screen of ${screen.w} px in a width of ${width}`);
     assert.deepEqual(await p.pageScroll(), { x: 0, y: 0, overflowX: 0, overflowY: 0, zoom: 1 }, size);
   }
-  await p.page.setViewportSize({ width: 390, height: 844 });
   assert.deepEqual(p.errors, []);
   await p.page.close();
 });
