@@ -51,7 +51,8 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
     assert.deepEqual(layout.names, [], `${size}: keys missing from the panel`);
     const { screen, box, keys } = layout;
     const inside = (r) => r.x >= 0 && r.y >= 0 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
-    const apart = (a, b) => a.x + a.w <= b.x + 0.5 || b.x + b.w <= a.x + 0.5 || a.y + a.h <= b.y + 0.5 || b.y + b.h <= a.y + 0.5;
+    const apart = (a, b, gap = 0) => a.x + a.w + gap <= b.x + 0.5 || b.x + b.w + gap <= a.x + 0.5 ||
+      a.y + a.h + gap <= b.y + 0.5 || b.y + b.h + gap <= a.y + 0.5;
     assert.ok(inside(screen), `${size}: the screen ${JSON.stringify(screen)} leaves the window`);
     assert.ok(screen.w >= box.w - 1 || screen.h >= box.h - 1, `${size}: the screen does not fill its box`);
     for (const k of keys) {
@@ -59,7 +60,7 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
       assert.ok(k.w >= 44 && k.h >= 44, `${size}: ${k.name} is ${k.w}x${k.h}`);
       assert.ok(apart(k, box), `${size}: ${k.name} lies over the screen's box`);
       for (const other of keys) {
-        if (other !== k) assert.ok(apart(k, other), `${size}: ${k.name} overlaps ${other.name}`);
+        if (other !== k) assert.ok(apart(k, other, 4), `${size}: ${k.name} is not 4 px apart from ${other.name}`);
       }
       if (!k.panel) continue;
       if (portrait) {
