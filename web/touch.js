@@ -71,7 +71,7 @@ function typeBackspace() {
 
 // ---- The panel's keys: pressed on pointerdown, released on pointerup. ---------------
 
-const held = new Map();  // pointerId -> { button, timer }
+const held = new Map();  // pointerId -> { button, timer, sent: false for a guard's first tap }
 let repeating = null;    // the held key that repeats: the last one pressed, as on a PC
 let breakArmed = 0;      // timer of the first tap of Ctrl+Break
 
