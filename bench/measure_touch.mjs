@@ -70,7 +70,9 @@ async function pictures(context, url) {
 }
 
 const server = await serveSite();
-const phone = await launchBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+const phone = await launchBrowser({
+  context: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+});
 const desk = await launchBrowser();
 try {
   const tapper = await TouchPlayer.open(phone.context, server.url);

@@ -12,7 +12,9 @@ let server;
 let phone;
 before(async () => {
   server = await serveSite();
-  phone = await launchBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  phone = await launchBrowser({
+    context: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+  });
 });
 after(async () => { await phone?.close(); server?.close(); });
 
