@@ -203,6 +203,11 @@ test("answers typed through the hidden field with the device's keyboard", async 
   await p.tap('Keyboard');  // the device's keyboard goes away, the screen has the keys again
   assert.equal(await p.activeElement(), 'screen-box');
   assert.equal(await p.button('Keyboard').getAttribute('aria-pressed'), 'false');
+  await p.tap('Keyboard');
+  assert.equal(await p.activeElement(), 'touch-field');
+  await p.page.locator('#screen-box').tap();  // a tap on the screen puts it away as well
+  assert.equal(await p.activeElement(), 'screen-box');
+  assert.equal(await p.button('Keyboard').getAttribute('aria-pressed'), 'false');
   await p.tap('Enter');
   await p.awaitMainScreen(1);
   assert.equal((await p.readDesk()).held[SPITWAD], 1);
