@@ -31,11 +31,13 @@ const KEY_NAMES = ['Up', 'Down', 'Left', 'Right', 'Space', 'Enter', 'Backspace',
 test('the layouts: screen and keys inside the window, apart, at least 44x44, nothing scrolls', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.until('introduction', Player.showsIntroduction);
-  // Each size during a game and at its end, where the page shows "New game" as well.
+  // Each size during a game and at its end, where the page shows its end message and
+  // "New game" as well.
   const cases = SIZES.flatMap((s) => [{ ...s, ended: false }, { ...s, size: `${s.size} at the end`, ended: true }]);
   for (const { size, width, height, portrait, ended } of cases) {
     await p.page.evaluate((end) => {
       document.getElementById('new-game').hidden = !end;
+      document.getElementById('end-message').hidden = !end;
       document.body.dataset.state = end ? 'ended' : 'running';
     }, ended);
     await p.page.setViewportSize({ width, height });
@@ -46,17 +48,23 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
       return {
         screen: rect(document.getElementById('screen')),
         box: rect(document.getElementById('screen-box')),
+        message: document.getElementById('end-message').hidden ? null : rect(document.getElementById('end-message')),
         keys: buttons.map((b) => ({ name: b.getAttribute('aria-label') ?? b.textContent.trim(), panel: b.closest('#touch') !== null, ...rect(b) })),
         names: names.filter((n) => !buttons.some((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === n)),
       };
     }, KEY_NAMES);
     assert.deepEqual(layout.names, [], `${size}: keys missing from the panel`);
-    const { screen, box, keys } = layout;
+    const { screen, box, keys, message } = layout;
     const inside = (r) => r.x >= 0 && r.y >= 0 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
     const apart = (a, b, gap = 0) => a.x + a.w + gap <= b.x + 0.5 || b.x + b.w + gap <= a.x + 0.5 ||
       a.y + a.h + gap <= b.y + 0.5 || b.y + b.h + gap <= a.y + 0.5;
     assert.ok(inside(screen), `${size}: the screen ${JSON.stringify(screen)} leaves the window`);
     assert.ok(screen.w >= box.w - 1 || screen.h >= box.h - 1, `${size}: the screen does not fill its box`);
+    assert.equal(message !== null, ended);
+    if (message) {
+      assert.ok(inside(message) && apart(message, box), `${size}: the end message ${JSON.stringify(message)}`);
+      for (const k of keys) assert.ok(apart(message, k), `${size}: the end message lies over ${k.name}`);
+    }
     for (const k of keys) {
       assert.ok(inside(k), `${size}: ${k.name} ${JSON.stringify(k)} leaves the window`);
       assert.ok(k.w >= 44 && k.h >= 44, `${size}: ${k.name} is ${k.w}x${k.h}`);
@@ -149,8 +157,8 @@ test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and
   await p.tap('Enter');
   await p.until('the end of the program', (s) => s.state === 'ended');
 
-  // A new game, from the page's button under a finger.
-  await p.page.getByRole('button', { name: 'New game', exact: true }).tap();
+  // A new game with the panel's Enter, as with a keyboard's.
+  await p.tap('Enter');
   p.day = 0;
   await p.startGame();
   assert.equal(await p.activeElement(), 'screen-box');
@@ -240,6 +248,10 @@ test('Ctrl+Break takes a second tap, and only one right after the first', async 
   await p.tap('Ctrl+Break');
   const s = await p.until('the end of the program', (s) => s.state === 'ended');
   assert.equal(s.rows[16], 'What would you like to buy? 13*Break*');
+  assert.equal(await p.activeElement(), 'screen-box');
+  await p.page.getByRole('button', { name: 'New game', exact: true }).tap();  // the page's button
+  p.day = 0;
+  await p.startGame();
   assert.equal(await p.activeElement(), 'screen-box');
   assert.deepEqual(p.errors, []);
   await p.page.close();
