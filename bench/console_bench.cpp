@@ -6,7 +6,7 @@
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 #include "tests/support/game_script.hpp"
 
 namespace lt {

@@ -10,8 +10,8 @@
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/ansi_renderer.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 #include "tests/support/game_script.hpp"
 
 namespace lt {

@@ -19,8 +19,8 @@
 #include "pc/key_event.hpp"
 #include "pc/program_end.hpp"
 #include "pc/text_screen.hpp"
-#include "terminal/headless_terminal.hpp"
-#include "terminal/key_decoder.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 namespace {
 

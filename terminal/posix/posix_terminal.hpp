@@ -12,10 +12,10 @@
 
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
-#include "terminal/ansi_renderer.hpp"
-#include "terminal/conventions.hpp"
-#include "terminal/key_decoder.hpp"
-#include "terminal/keyboard_protocol.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
+#include "terminal/ansi/conventions.hpp"
+#include "terminal/ansi/key_decoder.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
 #include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
 

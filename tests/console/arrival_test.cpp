@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {

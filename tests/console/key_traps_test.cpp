@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
-#include "terminal/key_decoder.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 namespace lt::console {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 #include "pc/program_end.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {

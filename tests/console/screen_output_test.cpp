@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {

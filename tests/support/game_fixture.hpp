@@ -14,7 +14,7 @@
 #include "game/core/game.hpp"
 #include "game/core/start_up.hpp"
 #include "pc/program_end.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::testing {
 

@@ -1,7 +1,7 @@
 // The renderer: exact bytes for colours, cursor moves and short gaps; the byte count
 // of a moved menu highlight against the least possible; and, through a real
 // terminal emulator, that random screens and random changes show exactly the model.
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/vterm_screen.hpp"
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 namespace {

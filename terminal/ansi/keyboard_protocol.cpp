@@ -1,7 +1,7 @@
 // The protocol's key reports mapped to the PC keyboard: keypad keys are the keypad's
 // whatever Num Lock, typed text keys as on a legacy terminal, lone modifier and lock
 // keys tapped at once; and the detection's waiting for the answer before the fence.
-#include "terminal/keyboard_protocol.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
 
 #include "pc/text_screen.hpp"
 

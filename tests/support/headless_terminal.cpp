@@ -1,6 +1,6 @@
 // The scripted backend: hands over events when the script says, moves the fake clock
 // only inside waits, and fails clearly when the game waits on an empty script.
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 #include <utility>
 

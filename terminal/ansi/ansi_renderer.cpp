@@ -2,7 +2,7 @@
 // the cheapest cursor movement between changed runs, SGR colours mapped from the
 // PC palette (or bold and reverse video without colour), and code page 437
 // characters as UTF-8 (or in 7-bit bytes).
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 namespace {

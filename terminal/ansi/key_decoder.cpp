@@ -2,7 +2,7 @@
 // characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
 // the lone Esc after its time limit, and UTF-8 (or single-byte) characters mapped to
 // code page 437.
-#include "terminal/key_decoder.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
