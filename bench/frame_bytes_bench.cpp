@@ -22,7 +22,6 @@ namespace {
 class RenderingTerminal final : public terminal::Terminal {
  public:
   explicit RenderingTerminal(terminal::HeadlessTerminal& script) : script_(script) {}
-  bool TakeEvent(pc::KeyEvent& event) override { return script_.TakeEvent(event); }
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
     return script_.TakeArrival(events);
   }

@@ -465,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<KeyEvent> events = KeysOf(data + 3, size - 3);
 
   lt::terminal::HeadlessTerminal term;
-  console::Console con(term);
+  console::Console con(term, &term);
   Referee referee(con, term, events, target);
   for (std::size_t i = 0; i < events.size(); ++i) {
     term.Probe([&referee, i] { referee.AtWait(i); });

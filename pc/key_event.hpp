@@ -16,10 +16,15 @@ namespace scan {
 inline constexpr std::uint8_t kEsc = 1;
 inline constexpr std::uint8_t kBackspace = 14;
 inline constexpr std::uint8_t kTab = 15;
-inline constexpr std::uint8_t kQ = 16;
+inline constexpr std::uint8_t kQ = 16;  // the top letter row: Q..P are 16..25
+inline constexpr std::uint8_t kP = 25;
 inline constexpr std::uint8_t kEnter = 28;
 inline constexpr std::uint8_t kCtrl = 29;
+inline constexpr std::uint8_t kA = 30;  // the middle letter row: A..L are 30..38
+inline constexpr std::uint8_t kL = 38;
 inline constexpr std::uint8_t kLeftShift = 42;
+inline constexpr std::uint8_t kZ = 44;  // the bottom letter row: Z..M are 44..50
+inline constexpr std::uint8_t kM = 50;
 inline constexpr std::uint8_t kRightShift = 54;
 inline constexpr std::uint8_t kAlt = 56;
 inline constexpr std::uint8_t kSpace = 57;
@@ -76,6 +81,10 @@ struct TypedKey {
 
   bool operator==(const TypedKey&) const = default;
 };
+
+// The character code that Ctrl with @, A..Z, [, \, ], ^ or _ types: 0..31.
+constexpr std::uint8_t ControlCode(char c) { return static_cast<std::uint8_t>(c - '@'); }
+inline constexpr std::uint8_t kCtrlC = ControlCode('C');
 
 // Key codes of typed keys beyond the scan codes.
 namespace keycode {

@@ -40,7 +40,6 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool TakeEvent(pc::KeyEvent& event) override;
   // What one read brought, decoded: one arrival.
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
@@ -60,6 +59,7 @@ class PosixTerminal final : public Terminal {
                 const Conventions& conventions);
 
   void Service();
+  bool TakeEvent(pc::KeyEvent& event);
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();

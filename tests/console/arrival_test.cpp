@@ -72,7 +72,7 @@ class ArrivalTest : public ::testing::Test {
   }
 
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   std::vector<std::string> log;
   std::map<int, int> runs;
   std::function<void(int trap, int run)> onRun;

@@ -59,7 +59,7 @@ class TrapTest : public ::testing::Test {
   }
 
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   std::vector<int> ran;
   std::function<void(int)> onRun;
   std::vector<std::unique_ptr<Recorder>> recorders;
@@ -87,7 +87,7 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
   };
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     std::vector<int> seen;
     struct Ctx {
       std::vector<int>* seen;
@@ -263,7 +263,7 @@ TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
   const Case kCases[] = {{15, 14995}, {5, 4999}, {1, 989}};
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     t.LetTimePass();
     console.TimedWait(c.seconds);
     EXPECT_EQ(t.MonotonicMs(), c.endsAtMs) << c.seconds;

@@ -11,7 +11,7 @@ namespace {
 class ScreenOutput : public ::testing::Test {
  protected:
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   const pc::TextScreen& screen() { return con.Screen(); }
 };
 

@@ -21,7 +21,7 @@ namespace lt::testing {
 class GameFixture {
  public:
   explicit GameFixture(const core::ScreenTable& screens = {})
-      : console(term), game(console, screens), s(game.s) {}
+      : console(term, &term), game(console, screens), s(game.s) {}
 
   // Runs part of the game; afterwards `ended` holds how the program ended (if it
   // did) and `exhausted` is true when the game waited on an empty script.

@@ -58,15 +58,6 @@ void HeadlessTerminal::Deliver(const Events& group) {
   if (!group.empty()) inbox_.push_back(group);
 }
 
-bool HeadlessTerminal::TakeEvent(pc::KeyEvent& event) {
-  if (inbox_.empty()) return false;
-  Events& arrival = inbox_.front();
-  event = arrival.front();
-  arrival.erase(arrival.begin());
-  if (arrival.empty()) inbox_.pop_front();
-  return true;
-}
-
 bool HeadlessTerminal::TakeArrival(Events& events) {
   events.clear();
   if (inbox_.empty()) return false;
