@@ -197,6 +197,24 @@ std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
 
 void AnsiRenderer::Invalidate() { valid_ = false; }
 
+std::string AnsiRenderer::HandBackModes() const {
+  std::string bytes = "\x18";  // CAN: ends a sequence that a frame cut short left open
+  bytes += "\x1b[?2026l\x1b[0m\x1b[?25h";
+  if (!mode_.utf8) bytes += kSelectAscii;
+  return bytes;
+}
+
+std::string AnsiRenderer::ParkBelow(int row) { return "\x1b[" + std::to_string(row) + ";1H\r\n"; }
+
+std::string AnsiRenderer::Message(std::string_view text) {
+  std::string bytes = "\x1b[?2026l\x1b[0m";
+  if (!mode_.utf8) bytes += kSelectAscii;
+  bytes += "\x1b[?25l\x1b[2J\x1b[H";
+  bytes += text;
+  Invalidate();
+  return bytes;
+}
+
 void AnsiRenderer::SetRows(int rows) {
   rows = std::clamp(rows, 1, pc::kRows);
   if (rows == rows_) return;

@@ -46,8 +46,9 @@ class PosixTerminal final : public Terminal {
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
   TimeOfDay LocalTime() override;
-  // Rings the bell, at most once per kBellGapMs however many beeps come meanwhile:
-  // a beep within the gap rings when the gap ends.
+  // Rings the bell with the next frame or from the next wait, at most once per
+  // kBellGapMs however many beeps come meanwhile: a beep within the gap rings when
+  // the gap ends.
   void Beep() override;
   static constexpr std::int64_t kBellGapMs = 100;
 
@@ -58,8 +59,8 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
                 const Conventions& conventions);
 
-  void Service();
-  bool TakeEvent(pc::KeyEvent& event);
+  void TakeNews();
+  void WriteDue();
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();
@@ -87,7 +88,6 @@ class PosixTerminal final : public Terminal {
   KeyDecoder decoder_;
   AnsiRenderer renderer_;
   std::vector<pc::KeyEvent> pending_;  // decoded, not yet taken
-  std::size_t nextPending_ = 0;
   std::int64_t lastByteMs_ = 0;        // when the decoder was last fed
   std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
   std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
@@ -103,6 +103,8 @@ class PosixTerminal final : public Terminal {
   std::size_t unsentFrom_ = 0;  // unsent_ before this offset has been written
   bool frameDue_ = false;
   bool bellPending_ = false;
+  bool pushDue_ = false;    // the protocol's push, at the next write
+  bool redrawDue_ = false;  // a full redraw after a resize or continue, at the next write
   std::int64_t lastBellMs_ = -kBellGapMs;
   ProtocolDetection protocol_;
   bool handBackPops_ = false;  // the hand-back bytes pop the protocol's flags
