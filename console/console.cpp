@@ -88,7 +88,7 @@ void Console::PollTrapsSlow() {
 
 void Console::DefineKey(int trap, std::string_view definition) {
   BeginOperation();
-  if (trap < 15 || trap > KeyTraps::kCount || definition.size() != 2) return;
+  if (trap <= KeyTraps::kBuiltIn || trap > KeyTraps::kCount || definition.size() != 2) return;
   traps_.Define(trap, static_cast<std::uint8_t>(definition[0]),
                 static_cast<std::uint8_t>(definition[1]));
 }

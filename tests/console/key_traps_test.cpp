@@ -117,6 +117,23 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
   }
 }
 
+// Trap numbers outside 1..25 change nothing and reach no memory outside the table:
+// the keys they might name are typed as before.
+TEST_F(TrapTest, TrapNumbersOutsideTheTableChangeNothing) {
+  for (const int trap : {0, -1, 26, 1000}) {
+    con.DefineKey(trap, std::string_view("\x00\x10", 2));
+    con.BindTrap(trap, RecorderFor(trap));
+    con.ArmTrap(trap);
+    con.DisarmTrap(trap);
+    con.ArmTrap(trap);
+  }
+  term.AtNextWait(Key(pc::scan::kQ));
+  term.AtNextWait(Key(pc::scan::kF1));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "q");
+  EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
   ArmQuitAndSelect();
   term.AtNextWait(Key(pc::scan::kNumLock));

@@ -2,6 +2,8 @@
 // scrolling of rows 1 to 24 with row 25 untouched, colours, and half-to-even rows.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "console/console.hpp"
 #include "support/headless_terminal.hpp"
 
@@ -143,6 +145,24 @@ TEST_F(ScreenOutput, ComputedRowsAndColumnsRoundHalfToEven) {
   const float row = 10.5f;
   con.Locate(row);
   EXPECT_EQ(screen().CursorRow(), 10);
+}
+
+// A row or column field that holds NaN or an infinity places the cursor at the edge.
+TEST_F(ScreenOutput, RowsAndColumnsThatAreNotNumbersOrInfiniteStayOnTheScreen) {
+  struct Case {
+    float row;
+    float column;
+    int expectedRow;
+    int expectedColumn;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case kCases[] = {{nan, nan, 1, 1}, {inf, -inf, pc::kRows, 1}, {-inf, inf, 1, pc::kColumns}};
+  for (const Case& c : kCases) {
+    con.Locate(c.row, c.column);
+    EXPECT_EQ(screen().CursorRow(), c.expectedRow) << c.row << "," << c.column;
+    EXPECT_EQ(screen().CursorColumn(), c.expectedColumn) << c.row << "," << c.column;
+  }
 }
 
 TEST_F(ScreenOutput, GameTextsAreReadWhenTheStatementRuns) {
