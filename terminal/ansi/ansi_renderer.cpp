@@ -33,7 +33,7 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  auto* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end);
 }
 

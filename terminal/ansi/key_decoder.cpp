@@ -34,7 +34,7 @@ Events Held(const std::vector<std::uint8_t>& stateKeys, const Events& key) {
   Events out;
   for (const std::uint8_t s : stateKeys) out.push_back(pc::Press(s));
   out.insert(out.end(), key.begin(), key.end());
-  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(pc::Release(*s));
+  for (std::size_t i = stateKeys.size(); i > 0; --i) out.push_back(pc::Release(stateKeys[i - 1]));
   return out;
 }
 

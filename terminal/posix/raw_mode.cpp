@@ -6,12 +6,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and the rest are POSIX
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +20,7 @@ namespace lt::terminal {
 namespace {
 
 constexpr std::size_t kHandBackMax = 128;
-constexpr std::size_t kAltStackSize = 64 * 1024;
+constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 // A handler waits no longer than this for room on a stuck output: the modes are
 // restored and the signal taken even when the terminal reads nothing.
 constexpr std::int64_t kSignalWriteWaitMs = 300;
@@ -130,7 +131,7 @@ bool RecurringFault(int signalNumber, const siginfo_t* info) {
 // default (death, as if nothing had been caught) or a handler installed before, such
 // as a sanitizer's, which then reports. The signal is blocked here, so the raised one
 // is taken when the handler returns; a fault is taken again when its instruction reruns.
-void OnEnd(int signalNumber, siginfo_t* info, void*) {
+void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   HandBackNow();
   sigaction(signalNumber, &gPrevious[signalNumber], nullptr);
@@ -138,7 +139,7 @@ void OnEnd(int signalNumber, siginfo_t* info, void*) {
   errno = savedErrno;
 }
 
-void OnStop(int) {
+void OnStop(int /*signalNumber*/) {
   const int savedErrno = errno;
   HandBackNow();
   Wake();          // once running again, the wait takes raw mode back and redraws
@@ -162,7 +163,7 @@ struct sigaction EndAction() {
   return action;
 }
 
-void OnContinue(int) {
+void OnContinue(int /*signalNumber*/) {
   const int savedErrno = errno;
   if (gRecord.stopHandled != 0) {
     const struct sigaction stop = Action(OnStop, SA_RESETHAND | SA_RESTART);
@@ -173,7 +174,7 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
-void OnResize(int) {
+void OnResize(int /*signalNumber*/) {
   const int savedErrno = errno;
   gRecord.resized = 1;
   Wake();
@@ -218,10 +219,7 @@ void ListEndSignals() {
 }
 
 bool IsCrashSignal(int signalNumber) {
-  for (const int s : kCrashSignals) {
-    if (s == signalNumber) return true;
-  }
-  return false;
+  return std::ranges::any_of(kCrashSignals, [&](int s) { return s == signalNumber; });
 }
 
 }  // namespace
@@ -362,7 +360,8 @@ void RawMode::InstallHandlers() {
     const int s = gRecord.endSignals[i];
     saved_->Install(s, end, !IsCrashSignal(s));
   }
-  gRecord.stopHandled = saved_->Install(SIGTSTP, Action(OnStop, SA_RESETHAND | SA_RESTART), true);
+  gRecord.stopHandled =
+      saved_->Install(SIGTSTP, Action(OnStop, SA_RESETHAND | SA_RESTART), true) ? 1 : 0;
   saved_->Install(SIGCONT, Action(OnContinue, SA_RESTART), false);
   saved_->Install(SIGWINCH, Action(OnResize, SA_RESTART), false);
 }
