@@ -170,8 +170,6 @@ class Console final : private KeyArrival::Effects, private LineEditor::Keys {
 
   // ---- For the program's end and for tests.
   const pc::TextScreen& Screen() const { return screen_; }
-  pc::TextScreen& MutableScreen() { return screen_; }
-  RandomGenerator& Random() { return random_; }
   KeyTraps& Traps() { return traps_; }
   std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
   // Events that arrived behind a captured press and have not been classified yet.

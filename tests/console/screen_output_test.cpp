@@ -80,8 +80,8 @@ TEST_F(ScreenOutput, Column81WaitsForTheNextCharacter) {
 
   con.Locate(6, 80);
   con.Print({Text("*")});
-  con.MutableScreen().PutCharacter('+');
-  EXPECT_EQ(screen().At(7, 1).code, '+');
+  con.Print({Using("#", 7)});  // a template's character, with no fit rule before it
+  EXPECT_EQ(screen().At(7, 1).code, '7');
 
   con.Locate(9, 1);
   con.PrintLine({Text(std::string(80, 'x').c_str())});  // exactly 80 then a line end: one row
@@ -89,7 +89,8 @@ TEST_F(ScreenOutput, Column81WaitsForTheNextCharacter) {
 }
 
 TEST_F(ScreenOutput, EndLineOnRow24ScrollsAndKeepsRow25) {
-  con.MutableScreen().Put(25, 1, pc::Cell{'K', 0x07});
+  con.Locate(25, 1);
+  con.Print({Text("K")});
   con.Locate(1, 1);
   con.Print({Text("first")});
   con.Locate(2, 1);

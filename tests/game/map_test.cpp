@@ -84,9 +84,9 @@ void SetUpQuitKey(GameFixture& f) {
 
 TEST(MoveScreen, CentresTheInstructionsThenDrawsTheMapFromTheStartCell) {
   GameFixture f;
-  f.console.Random().SetState(0x1234AB);
+  // The generator moved on by three draws, so that the reseeding shows.
   console::RandomGenerator reseeded;
-  reseeded.SetState(0x1234AB);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), reseeded.NextRandom());
   reseeded.SeedRandom(43200.0);  // the headless clock stands at noon
   f.term.Probe([&] {
     ExpectScreen(
@@ -105,7 +105,7 @@ TEST(MoveScreen, CentresTheInstructionsThenDrawsTheMapFromTheStartCell) {
   EXPECT_EQ(f.s.mapColumn, 40);
   EXPECT_EQ(f.s.mapDone, "no");
   EXPECT_EQ(f.s.loopControl, 2);
-  EXPECT_EQ(f.console.Random().State(), reseeded.State());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), reseeded.NextRandom()) << i;
   for (int trap : {core::kTrapUp, core::kTrapLeft, core::kTrapRight, core::kTrapDown}) {
     EXPECT_EQ(f.console.Traps().Trap(trap).state, console::TrapState::kOn) << trap;
     EXPECT_TRUE(f.console.Traps().Trap(trap).handler) << trap;
@@ -354,7 +354,7 @@ TEST(MapHandlers, LeftAndRightAfterAMoveRunTheMapOutsideIt) {
 // loop passing again after each trapped press, a left press at the main menu
 // arriving again (day 2), and the quit key ending the loops.
 TEST(MoveFromTheMainMenu, TheDayAdvancesAndTheMapKeysOutliveTheMove) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = testing::StandInScreens();
   screens.move = ShowMoveScreen;
   GameFixture f(screens);
   f.s.loopControl = 3001;
@@ -386,7 +386,7 @@ TEST(MoveFromTheMainMenu, TheDayAdvancesAndTheMapKeysOutliveTheMove) {
 }
 
 TEST(MoveFromTheMainMenu, TheMoveOntoDay46EndsWithTheGameOverScreen) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = testing::StandInScreens();
   screens.move = ShowMoveScreen;
   GameFixture f(screens);
   f.s.loopControl = 3001;
