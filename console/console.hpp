@@ -170,12 +170,7 @@ class Console final : private KeyArrival::Effects, private LineEditor::Keys {
 
   // ---- For the program's end and for tests.
   const pc::TextScreen& Screen() const { return screen_; }
-  KeyTraps& Traps() { return traps_; }
   std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
-  // Events that arrived behind a captured press and have not been classified yet.
-  std::size_t WaitingEvents() const { return arrival_.WaitingCount(); }
-  std::uint8_t StatusByte() const { return arrival_.StatusByte(); }
-  bool FunctionKeyLineShown() const { return functionKeyLine_; }
   void Present() { terminal_.Present(screen_); }
 
  private:

@@ -143,7 +143,11 @@ TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "");
   EXPECT_EQ(ran, (std::vector<int>{14}));  // one run: the second press came while pending
-  EXPECT_EQ(con.StatusByte() & pc::status::kNumLock, 0);
+  ran.clear();
+  term.AtNextWait(Key(pc::scan::kQ));  // Num Lock is off again: the quit key is caught
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 }
 
 TEST_F(TrapTest, CapsLockOrNumLockStopsTheQuitKeyUntilTheStatesAreCleared) {
@@ -180,7 +184,11 @@ TEST_F(TrapTest, ProtocolKeysAreCaughtWhateverTheTerminalsLockStates) {
   con.PollTraps();
   std::sort(ran.begin(), ran.end());
   EXPECT_EQ(ran, (std::vector<int>{11, 14, 15, 16}));
-  EXPECT_EQ(con.StatusByte(), 0);
+  ran.clear();
+  term.AtNextWait(Key(pc::scan::kQ));  // no lock or shift state left on: caught as q
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 
   ran.clear();
   for (const int trap : {11, 14, 15}) con.DisarmTrap(trap);
@@ -232,7 +240,6 @@ TEST_F(TrapTest, AHandlerThatDisarmsItsOwnTrapLeavesItOff) {
   term.Type("\r");
   TypeLine();
   EXPECT_EQ(ran, (std::vector<int>{16}));
-  EXPECT_EQ(con.Traps().Trap(16).state, TrapState::kOff);
   term.Type("x");
   term.AtNextWait(Key(pc::scan::kSpace));
   term.Type("y\r");
@@ -244,7 +251,7 @@ TEST_F(TrapTest, APressWithNoHandlerWaitsForTheBinding) {
   term.AtNextWait(Key(pc::scan::kUp));
   term.Type("\r");
   TypeLine();
-  EXPECT_TRUE(con.Traps().Trap(11).pending);
+  EXPECT_TRUE(ran.empty());
   con.BindTrap(11, RecorderFor(11));  // the step of the next operation runs it
   con.Locate(1, 1);
   EXPECT_EQ(ran, (std::vector<int>{11}));
@@ -269,7 +276,11 @@ TEST_F(TrapTest, ArmingAHeldTrapLetsItNest) {
   for (int i = 0; i < 3 * KeyTraps::kMaxDepth; ++i) con.Locate(1, 1);
   EXPECT_EQ(deepest, KeyTraps::kMaxDepth);
   EXPECT_GT(term.Beeps(), 0);
-  EXPECT_EQ(con.Traps().Depth(), 0);
+  EXPECT_EQ(depth, 0);  // every run returned
+  ran.clear();
+  term.AtStep(term.Steps() + 1, Key(pc::scan::kQ));  // with room to nest again: it runs
+  con.Locate(1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 }
 
 TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {

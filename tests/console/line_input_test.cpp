@@ -382,7 +382,10 @@ TEST_F(LineInputTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
   con.LineInput("", false, line);
   EXPECT_EQ(line, "x");
   EXPECT_EQ(con.Screen().RowText(25), std::string(80, ' '));
-  EXPECT_FALSE(con.FunctionKeyLineShown());
+  term.AtNextWait(Ctrl('t'));  // hidden, so the next one shows it again
+  term.Type("\r");
+  con.LineInput("", false, line);
+  EXPECT_EQ(con.Screen().At(25, 1).code, '1');
 }
 
 TEST_F(LineInputTest, TheTypeAheadQueueIsBounded) {

@@ -106,11 +106,26 @@ TEST(MoveScreen, CentresTheInstructionsThenDrawsTheMapFromTheStartCell) {
   EXPECT_EQ(f.s.mapDone, "no");
   EXPECT_EQ(f.s.loopControl, 2);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), reseeded.NextRandom()) << i;
-  for (int trap : {core::kTrapUp, core::kTrapLeft, core::kTrapRight, core::kTrapDown}) {
-    EXPECT_EQ(f.console.Traps().Trap(trap).state, console::TrapState::kOn) << trap;
-    EXPECT_TRUE(f.console.Traps().Trap(trap).handler) << trap;
+  // The four cursor keys are armed with their handlers: each press runs one.
+  for (const std::uint8_t key : {scan::kUp, scan::kLeft, scan::kRight, scan::kDown}) {
+    const std::uint64_t before = f.console.HandlersRun();
+    f.term.Press(key);
+    f.Run([&] {
+      f.console.IdleWait();
+      f.console.Step();
+    });
+    EXPECT_EQ(f.console.HandlersRun(), before + 1) << int{key};
   }
-  EXPECT_EQ(f.console.Traps().Trap(core::kTrapQuit).state, console::TrapState::kOn);
+  // The quit key is armed: defined and bound, its press runs the handler.
+  SetUpQuitKey(f);
+  const std::uint64_t before = f.console.HandlersRun();
+  f.term.Press(scan::kQ);
+  f.Run([&] {
+    f.console.IdleWait();
+    f.console.Step();
+  });
+  EXPECT_EQ(f.console.HandlersRun(), before + 1);
+  EXPECT_EQ(f.s.choice, 8);
 }
 
 TEST(DrawMap, ColRowTextUsesTheFreeFormatSpacing) {
@@ -345,8 +360,7 @@ TEST(MapHandlers, LeftAndRightAfterAMoveRunTheMapOutsideIt) {
     } else {
       EXPECT_EQ(f.CellAt(5, static_cast<int>(c.endColumn)).code, '*') << c.column;
     }
-    EXPECT_EQ(f.console.Traps().Trap(core::kTrapLeft).state, TrapState::kOn);
-    EXPECT_EQ(f.console.Traps().Trap(core::kTrapRight).state, TrapState::kOn);
+    // That the map's keys stay armed after the move is played in the next test.
   }
 }
 
