@@ -69,10 +69,10 @@ struct Record {
   volatile sig_atomic_t continued = 0;
   int endSignals[kMaxSignals]{};  // every terminating signal the handlers take
   int endCount = 0;
+  // The dispositions found at the start, by signal number: where a handler chains to.
+  struct sigaction previous[kMaxSignals]{};
 };
 Record gRecord;
-// The dispositions found at the start, by signal number: where a handler chains to.
-struct sigaction gPrevious[kMaxSignals];
 
 // Async-signal-safe: the hand-back bytes (a bounded wait for room), then the saved
 // modes, which tcsetattr sets at once whatever the output holds; only while raw.
@@ -134,7 +134,7 @@ bool RecurringFault(int signalNumber, const siginfo_t* info) {
 void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   HandBackNow();
-  sigaction(signalNumber, &gPrevious[signalNumber], nullptr);
+  sigaction(signalNumber, &gRecord.previous[signalNumber], nullptr);
   if (!RecurringFault(signalNumber, info)) raise(signalNumber);
   errno = savedErrno;
 }
@@ -283,7 +283,7 @@ struct RawMode::Saved {
   bool Install(int signalNumber, const struct sigaction& action, bool keepIgnored) {
     Entry& entry = entries[count++];
     entry.signalNumber = signalNumber;
-    struct sigaction& previous = gPrevious[signalNumber];
+    struct sigaction& previous = gRecord.previous[signalNumber];
     if (sigaction(signalNumber, nullptr, &previous) != 0) return false;
     if (keepIgnored && previous.sa_handler == SIG_IGN) return false;
     entry.installed = sigaction(signalNumber, &action, nullptr) == 0;
@@ -292,7 +292,7 @@ struct RawMode::Saved {
   void RestoreAll() {
     for (std::size_t i = count; i-- > 0;) {
       if (entries[i].installed) {
-        sigaction(entries[i].signalNumber, &gPrevious[entries[i].signalNumber], nullptr);
+        sigaction(entries[i].signalNumber, &gRecord.previous[entries[i].signalNumber], nullptr);
       }
     }
     if (stackSet) sigaltstack(&previousStack, nullptr);
