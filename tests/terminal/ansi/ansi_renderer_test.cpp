@@ -294,6 +294,23 @@ TEST(AnsiRendererSevenBit, BoxLinesAreDecLineDrawingBetweenAsciiRuns) {
   }
 }
 
+// The bytes that give the terminal back close every mode a frame may leave open (the
+// DEC set too, without UTF-8); the message replaces the drawing, and the frame after
+// it draws the screen whole again.
+TEST(AnsiRenderer, HandBackAndMessageBytes) {
+  for (const OutputMode mode : {OutputMode{}, kSevenBit}) {
+    AnsiRenderer renderer(pc::kRows, mode);
+    const std::string ascii = mode.utf8 ? "" : "\x1b(B";
+    EXPECT_EQ(renderer.HandBackModes(), "\x18\x1b[?2026l\x1b[0m\x1b[?25h" + ascii);
+    const pc::TextScreen screen = MainScreen(1);
+    renderer.Frame(screen);
+    EXPECT_EQ(renderer.Message("too small"),
+              "\x1b[?2026l\x1b[0m" + ascii + "\x1b[?25l\x1b[2J\x1b[Htoo small");
+    EXPECT_NE(renderer.Frame(screen).find("\x1b[0m\x1b[2J\x1b[H"), std::string::npos);
+  }
+  EXPECT_EQ(AnsiRenderer::ParkBelow(17), "\x1b[17;1H\r\n");
+}
+
 // Without colour: a background other than black is reverse video, a foreground other
 // than light grey (or black) bold, the rest plain; blink stays.
 TEST(AnsiRendererNoColour, PensAreBoldReverseOrPlain) {
