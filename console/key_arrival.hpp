@@ -67,7 +67,6 @@ class KeyArrival {
   std::uint64_t Presses() const { return presses_; }  // every press counts: it ends a timed wait
   std::uint8_t StatusByte() const { return status_; }
   void ClearStatus() { status_ = 0; }
-  bool Holding() const { return !waiting_.empty(); }
   std::size_t WaitingCount() const { return waiting_.size(); }
   const Gate& CurrentGate() const { return gate_; }
 

@@ -70,7 +70,7 @@ struct Record {
   int endSignals[kMaxSignals]{};  // every terminating signal the handlers take
   int endCount = 0;
   // The dispositions found at the start, by signal number: where a handler chains to.
-  struct sigaction previous[kMaxSignals]{};
+  struct sigaction previous[kMaxSignals] {};
 };
 Record gRecord;
 

@@ -110,10 +110,7 @@ void HeadlessTerminal::Pause(std::int64_t untilMs) {
   if (untilMs > now_) now_ = untilMs;
 }
 
-void HeadlessTerminal::Present(const pc::TextScreen& screen) {
-  shown_ = screen;
-  ++presents_;
-}
+void HeadlessTerminal::Present(const pc::TextScreen& screen) { shown_ = screen; }
 
 TimeOfDay HeadlessTerminal::LocalTime() {
   const std::int64_t start =

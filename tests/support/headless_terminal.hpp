@@ -51,8 +51,6 @@ class HeadlessTerminal final : public Terminal, public console::StepObserver {
   // Events when the fake clock reaches the moment, one arrival per group.
   HeadlessTerminal& AtTime(std::int64_t ms, Events group);
 
-  void SetTimeOfDay(TimeOfDay start) { timeOfDay_ = start; }
-
   // ---- Terminal.
   bool TakeArrival(Events& events) override;
   void Wait(std::int64_t deadlineMs) override;
@@ -69,7 +67,6 @@ class HeadlessTerminal final : public Terminal, public console::StepObserver {
   // ---- What the game did.
   const pc::TextScreen& Shown() const { return shown_; }
   int Beeps() const { return beeps_; }
-  int Presents() const { return presents_; }
   int Waits() const { return waits_; }
   std::uint64_t Steps() const { return steps_; }
   bool ScriptDone() const { return script_.empty() && atStep_.empty() && atTime_.empty(); }
@@ -95,7 +92,6 @@ class HeadlessTerminal final : public Terminal, public console::StepObserver {
   std::int64_t now_ = 0;
   std::uint64_t steps_ = 0;
   int beeps_ = 0;
-  int presents_ = 0;
   int waits_ = 0;
   bool logging_ = false;
   std::vector<std::string> log_;
