@@ -1,0 +1,20 @@
+// The PC's beep in the page: a short square tone, once the page may play sound (after
+// the first key).
+let audio = null;
+
+export function beep() {
+  if (!audio) return;
+  const tone = audio.createOscillator();
+  const volume = audio.createGain();
+  tone.type = 'square';
+  tone.frequency.value = 800;
+  volume.gain.value = 0.08;
+  tone.connect(volume).connect(audio.destination);
+  tone.start();
+  tone.stop(audio.currentTime + 0.25);
+}
+
+// Sound is allowed from the first key on: the audio context is made then.
+export function allowSound() {
+  if (!audio && window.AudioContext) audio = new AudioContext();
+}
