@@ -1,9 +1,15 @@
 // The PC's beep in the page: a short square tone, once the page may play sound (after
-// the first key).
+// the first key), at most one per 100 ms as in the terminal edition: the beeps of a
+// burst of refused keys within that gap are one tone.
+const GAP_MS = 100;
 let audio = null;
+let lastTone = -Infinity;
 
 export function beep() {
   if (!audio) return;
+  const now = performance.now();
+  if (now - lastTone < GAP_MS) return;
+  lastTone = now;
   const tone = audio.createOscillator();
   const volume = audio.createGain();
   tone.type = 'square';

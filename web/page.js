@@ -1,27 +1,71 @@
-// The page of the web edition: runs the program (lockertrade.js and .wasm) and is its
+// The page of the web edition: loads the program (lockertrade.js and .wasm) and is its
 // host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
-// (beep.js), and the controls outside the screen (exact keyboard, full screen, a new game).
-import createProgram from './lockertrade.js';
+// (beep.js), and the page around the screen: the controls, the end of a game, a failed
+// load, the question before leaving a game, the service worker of offline play.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
 
+const GLUE = './lockertrade.js';  // the build writes the hashed names into both
+const WASM = 'lockertrade.wasm';
+
 const screenBox = document.getElementById('screen-box');
+const controls = document.getElementById('controls');
 const exactControl = document.getElementById('exact');
 const fullScreenButton = document.getElementById('full-screen');
 const newGameButton = document.getElementById('new-game');
+const endMessage = document.getElementById('end-message');
+const loadError = document.getElementById('load-error');
+const loadErrorText = document.getElementById('load-error-text');
+const retryButton = document.getElementById('retry');
+
+// ---- Loading the program. -------------------------------------------------------------
+
+let loading = null;  // the glue and the compiled wasm, loaded once for every game
+let attempts = 0;
+
+class LoadFailure extends Error {}
+
+async function loadOnce() {
+  const again = attempts++ > 0;  // past the browser's caches: a failure there is not reused
+  const fetched = fetch(WASM, { cache: again ? 'reload' : 'default' });  // beside the import
+  fetched.catch(() => {});  // reported below, once the import has succeeded
+  const glue = await import(new URL(GLUE, import.meta.url).href + (again ? `?attempt=${attempts}` : ''))
+    .catch((e) => {
+      throw new LoadFailure(`The program's script ${GLUE.slice(2)} did not load (${e.message}).`);
+    });
+  const response = await fetched.catch((e) => {
+    throw new LoadFailure(`The program ${WASM} could not be fetched (${e.message}).`);
+  });
+  if (!response.ok) {
+    throw new LoadFailure(`The program ${WASM} could not be fetched: the server answered ${response.status} ${response.statusText}.`);
+  }
+  const bytes = await response.arrayBuffer();
+  const compiled = await WebAssembly.compile(bytes).catch((e) => {
+    throw new LoadFailure(`The program ${WASM} is damaged (${e.message}).`);
+  });
+  return { createProgram: glue.default, compiled };
+}
+
+function loadProgram() {
+  if (!loading) {
+    loading = loadOnce();
+    loading.catch(() => { loading = null; });  // no failure is kept: the next try loads anew
+  }
+  return loading;
+}
+
+function showFailure(text) {
+  game = null;
+  loadErrorText.textContent = text;
+  loadError.hidden = false;
+  document.body.dataset.state = 'failed';
+  if (screenBox.contains(document.activeElement)) retryButton.focus();  // Enter tries again
+}
 
 // ---- One run of the program and its host. -------------------------------------------
 
-let wasmModule = null;  // compiled once; every new game is a fresh instance of it
-
-function compiledProgram() {
-  wasmModule ??= fetch('lockertrade.wasm')
-    .then((response) => response.arrayBuffer())
-    .then((bytes) => WebAssembly.compile(bytes));
-  return wasmModule;
-}
-
 let game = null;
+let workerAsked = false;
 
 class Game {
   constructor() {
@@ -29,6 +73,7 @@ class Game {
     this.wake = null;
     this.timer = 0;
     this.ended = false;
+    this.endedAt = Infinity;
   }
 
   // The program's side, called through web/library.js.
@@ -57,7 +102,6 @@ class Game {
   }
 
   key(event) {
-    if (this.ended) return;
     this.queue.push(event);
     this.resume();
   }
@@ -65,26 +109,50 @@ class Game {
   end() {
     paintPending();  // the last screen is on the page before the end is
     this.ended = true;
+    this.queue.length = 0;
+    endMessage.hidden = false;
     newGameButton.hidden = false;
     document.body.dataset.state = 'ended';
+    this.endedAt = performance.now();  // only a key pressed after this starts a new game
   }
 }
 
 async function startGame() {
+  game = null;
   newGameButton.hidden = true;
+  endMessage.hidden = true;
+  loadError.hidden = true;
+  document.body.dataset.state = 'loading';
+  let program;
+  try {
+    program = await loadProgram();
+  } catch (failure) {
+    showFailure(failure instanceof LoadFailure ? failure.message : `The game did not load (${failure}).`);
+    return;
+  }
+  if (!workerAsked) {  // offline play: the worker keeps the build once the program has loaded
+    workerAsked = true;
+    navigator.serviceWorker?.register('service_worker.js').catch(() => {});  // a bonus: no error
+  }
+  const current = new Game();
+  game = current;
   document.body.dataset.state = 'running';
-  game = new Game();
-  const compiled = await compiledProgram();
-  await createProgram({
-    ltHost: game.host(),
-    instantiateWasm: (imports, receive) => {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance));
-      return {};
-    },
-  });
+  const stopped = (what) => { if (game === current) showFailure(`The program stopped: ${what}.`); };
+  try {
+    await program.createProgram({
+      ltHost: current.host(),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(program.compiled, imports).then(receive, stopped);
+        return {};
+      },
+      onAbort: stopped,
+    });
+  } catch (failure) {
+    stopped(failure.message ?? failure);
+  }
 }
 
-// ---- The keyboard. ------------------------------------------------------------------
+// ---- Keys: every key of the page and of the touch panel goes through sendKey. ---------
 
 // Bits of the fields word the program reads (web/web_terminal.cpp).
 function fieldsOf(event, down) {
@@ -99,23 +167,71 @@ function fieldsOf(event, down) {
     (exactControl.checked ? 1 << 11 : 0);
 }
 
+// One key for the game: { key, code, fields, down, repeat, timeStamp } as a KeyboardEvent
+// gives them (fields as fieldsOf makes them). While a game runs it goes to the program;
+// after the end, a fresh Enter press (not a repeat, pressed after the end) starts the next.
+export function sendKey(press) {
+  if (!game) return;  // loading, or a failed load
+  if (!game.ended) {
+    if (press.down) allowSound();
+    game.key({ key: press.key, code: press.code, fields: press.fields });
+  } else if (press.down && press.key === 'Enter' && !press.repeat && press.timeStamp >= game.endedAt) {
+    startGame();
+  }
+}
+
+// The keys whose default the browser keeps and that never reach the game: reload,
+// zoom, the focus on the browser's toolbars, full screen, the developer tools and the
+// address bar.
+const BROWSER_KEYS = new Set(['F5', 'F6', 'F11', 'F12']);
+const ZOOM_KEYS = new Set(['+', '=', '-', '0']);
+const ZOOM_CODES = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract']);
+
+function letterOf(event) {  // by the character, or by the key where it types no Latin letter
+  if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase();
+  return /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
+}
+
+function browserKeeps(event) {
+  if (BROWSER_KEYS.has(event.key) || BROWSER_KEYS.has(event.code)) return true;
+  if (!event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (ZOOM_KEYS.has(event.key) || ZOOM_CODES.has(event.code)) return true;
+  const letter = letterOf(event);
+  if (letter === 'r') return true;  // Ctrl+R and Ctrl+Shift+R
+  return event.shiftKey ? letter === 'i' || letter === 'j' : letter === 'l';
+}
+
+const keptByBrowser = new Set();  // keys whose press the browser took: their release too
+
 function onKey(event) {
-  if (event.target.closest && event.target.closest('#controls')) return;  // the page's own controls
-  if (!game || game.ended || event.metaKey) return;
-  event.preventDefault();  // Space does not scroll, Backspace does not navigate
   const down = event.type === 'keydown';
-  if (down) allowSound();
-  game.key({ key: event.key, code: event.code, fields: fieldsOf(event, down) });
+  if (down ? browserKeeps(event) : keptByBrowser.has(event.code)) {
+    if (down) keptByBrowser.add(event.code); else keptByBrowser.delete(event.code);
+    return;
+  }
+  if (event.metaKey) return;  // the system's
+  // A key is the screen's when it has the keyboard (or the key was sent to it, as the
+  // touch panel does); otherwise it is the focused control's, or the page's.
+  const inScreen = event.target instanceof Node && screenBox.contains(event.target);
+  const endMessageEnter = game?.ended && event.key === 'Enter' && event.target === document.body;
+  if (!inScreen && !endMessageEnter) return;
+  event.preventDefault();  // Space does not scroll, Backspace does not navigate, Tab stays
+  if (!inScreen) screenBox.focus();  // the end message's Enter, with nothing focused: back to the game
+  sendKey({ key: event.key, code: event.code, fields: fieldsOf(event, down), down,
+    repeat: event.repeat, timeStamp: event.timeStamp });
 }
 
 document.addEventListener('keydown', onKey);
 document.addEventListener('keyup', onKey);
 
+// ---- The page around the screen. -----------------------------------------------------
+
 // The controls hand the keyboard back to the game once used.
-for (const control of [exactControl, fullScreenButton, newGameButton]) {
+for (const control of [exactControl, fullScreenButton, newGameButton, retryButton]) {
   control.addEventListener('click', () => screenBox.focus());
 }
 newGameButton.addEventListener('click', () => startGame());
+retryButton.addEventListener('click', () => startGame());
 fullScreenButton.addEventListener('click', async () => {
   try {
     await document.documentElement.requestFullscreen();
@@ -126,7 +242,17 @@ fullScreenButton.addEventListener('click', async () => {
 });
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement) navigator.keyboard?.unlock?.();
+  if (controls.contains(document.activeElement)) screenBox.focus();  // no key for a hidden control
 });
+
+// Leaving or reloading the page during a game asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (game && !game.ended) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
 startScreen();
 screenBox.focus();
 startGame();
