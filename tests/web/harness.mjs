@@ -66,8 +66,9 @@ function chromiumPath() {
 
 // Chromium with a profile of its own that is thrown away afterwards. With a device
 // scale factor the screen itself has that many pixels per CSS pixel (not an emulation
-// of it), and the window is sized through setWindowSize.
-export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false } = {}) {
+// of it), and the window is sized through setWindowSize; `context` adds to the browser
+// context's options (a touch screen: hasTouch, isMobile, viewport).
+export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false, context: contextOptions = {} } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -77,7 +78,7 @@ export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = f
   if (deviceScaleFactor) args.push(`--force-device-scale-factor=${deviceScaleFactor}`, '--window-size=1024,800');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args,
-    viewport: deviceScaleFactor ? null : { width: 1024, height: 800 },
+    viewport: deviceScaleFactor ? null : { width: 1024, height: 800 }, ...contextOptions,
   });
   return {
     context,
