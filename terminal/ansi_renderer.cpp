@@ -261,13 +261,15 @@ int AnsiRenderer::BlankTail(const pc::TextScreen& screen, int row) const {
 }
 
 // Whether erasing the rest of the row (CSI K, in the blanks' colours) costs less than
-// writing the cells of it that changed.
+// writing the cells of it that changed, on a terminal whose erase shows those colours.
 bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int column) const {
   std::size_t changed = 0;
   for (int c = column; c <= pc::kColumns; ++c) {
     if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
   }
   if (changed <= 3) return false;  // the erase alone is three bytes
+  if (mode_.colour && !mode_.backgroundErase)
+    return false;  // every colour pen names its background
   const int pen = PenOf(screen.At(row, column).attribute, false);
   const std::size_t erase = Move(row, column).size() + Sgr(pen_, pen).size() + 3;
   return changed > erase;

@@ -111,7 +111,7 @@ std::optional<Params> ParseParams(std::string_view text) {
 }
 
 // Keys named by the final letter of CSI and SS3 sequences.
-std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
+std::optional<std::uint8_t> LetterKey(char final) {
   namespace scan = pc::scan;
   switch (final) {
     case 'A':
@@ -133,12 +133,45 @@ std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
     case 'R':
     case 'S':
       return static_cast<std::uint8_t>(pc::scan::kF1 + (final - 'P'));
-    case 'M':
-      if (ss3) return pc::scan::kEnter;  // keypad Enter in application mode
-      return std::nullopt;
     default:
       return std::nullopt;
   }
+}
+
+// The numeric keypad in application keypad mode: ESC O and a letter per key. The PC
+// keypad's key for each, or a character for the two keys the PC lacks.
+struct KeypadForm {
+  char final;
+  std::uint8_t scan;  // 0: the key types `character`
+  bool extended;
+  bool digit;  // the key of a digit or the point
+  char character;
+};
+constexpr KeypadForm kKeypadForms[] = {
+    {'p', 82, false, true, 0},   {'q', 79, false, true, 0},   {'r', 80, false, true, 0},
+    {'s', 81, false, true, 0},   {'t', 75, false, true, 0},   {'u', 76, false, true, 0},
+    {'v', 77, false, true, 0},   {'w', 71, false, true, 0},   {'x', 72, false, true, 0},
+    {'y', 73, false, true, 0},   {'n', 83, false, true, 0},  // 0-9 and .
+    {'j', 55, false, false, 0},  {'k', 78, false, false, 0},  {'m', 74, false, false, 0},  // * + -
+    {'o', 53, true, false, 0},   {'M', 28, true, false, 0},    // / Enter
+    {'l', 0, false, false, ','}, {'X', 0, false, false, '='},  // separator, =
+};
+
+// A keypad key of application mode, with the modifier of the sequence. The digits
+// and the point come with Shift held, which makes the PC keypad type them while the
+// game keeps Num Lock off: the terminal sends these forms for its digits (with its
+// Num Lock on, or always), so they type in a line input as they would without the
+// mode, and traps 11 to 14 still catch 8, 4, 6 and 2 by their scan codes.
+std::optional<Events> KeypadFormKey(char final, int modifier) {
+  for (const KeypadForm& form : kKeypadForms) {
+    if (form.final != final) continue;
+    if (form.scan == 0) return WithModifier(pc::EventsForCharacter(form.character), modifier);
+    const Events key = {pc::Press(form.scan, form.extended), pc::Release(form.scan, form.extended)};
+    if (!form.digit) return WithModifier(key, modifier);
+    const int shiftless = modifier > 1 ? ((modifier - 1) & ~1) + 1 : 1;
+    return WithModifier(Held({pc::scan::kLeftShift}, key), shiftless);
+  }
+  return std::nullopt;
 }
 
 // Keys of the CSI n ~ sequences.
@@ -443,9 +476,16 @@ void KeyDecoder::DecodeSequence() {
     Emit(pc::Chord(pc::scan::kLeftShift, pc::scan::kTab));
     return;
   }
-  const auto key = LetterKey(final, ss3);
   const auto modifier = LetterModifier(*params, ss3);
-  if (key && modifier) Emit(WithModifier(Tap(*key), *modifier));
+  if (!modifier) return;
+  if (ss3) {
+    if (const auto keypad = KeypadFormKey(final, *modifier)) {
+      Emit(*keypad);
+      return;
+    }
+  }
+  const auto key = LetterKey(final);
+  if (key) Emit(WithModifier(Tap(*key), *modifier));
 }
 
 // The terminal's answers: CSI ? flags u (the keyboard protocol's flags) and CSI ? ... c

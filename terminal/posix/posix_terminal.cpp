@@ -76,7 +76,7 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       rawMode_(std::move(rawMode)),
       utf8_(conventions.characters == CharacterSet::kUtf8),
       decoder_(conventions.characters),
-      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour}) {
+      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour, conventions.backgroundErase}) {
   ReadSize();
   AskForProtocol();
 }
