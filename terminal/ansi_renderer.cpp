@@ -268,9 +268,10 @@ bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int col
     if (!LooksSame(screen.At(row, c), shown_.At(row, c))) ++changed;
   }
   if (changed <= 3) return false;  // the erase alone is three bytes
-  if (mode_.colour && !mode_.backgroundErase)
-    return false;  // every colour pen names its background
   const int pen = PenOf(screen.At(row, column).attribute, false);
+  // Without background erase only the default pen erases as it draws; a colour pen
+  // always names its colours.
+  if (!mode_.backgroundErase && (mode_.colour || pen != 0)) return false;
   const std::size_t erase = Move(row, column).size() + Sgr(pen_, pen).size() + 3;
   return changed > erase;
 }

@@ -1,7 +1,8 @@
 // The real terminal behind the console: bytes read without blocking into the key
 // decoder (its Ctrl+Z suspends), renderer frames written without blocking (what the
 // terminal does not take goes out from the waits), one poll per wait on the terminal
-// and the signal pipe, full redraws after a resize or continue, and the keyboard
+// and the signal pipe, full redraws after a resize or continue, the keypad's
+// application mode set at the start and after each continue, and the keyboard
 // protocol asked for at the start and pushed when the terminal answers.
 #include "terminal/posix/posix_terminal.hpp"
 
@@ -31,7 +32,13 @@ constexpr std::string_view kHandBackModes[] = {
     "\x1b[?2026l",  // synchronized output closed
     "\x1b[0m",      // colours reset
     "\x1b[?25h",    // cursor shown
+    "\x1b>",        // the keypad's numeric mode (DECKPNM)
 };
+
+// Application keypad mode (DECKPAM): the keypad sends its own forms, which the key
+// decoder reads as the PC keypad's keys, so that a terminal whose keypad sends digits
+// whatever Num Lock says still moves the highlight and the marker.
+constexpr std::string_view kKeypadApplication = "\x1b=";
 
 [[noreturn]] void InputEnded(const char* why) {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
@@ -78,6 +85,8 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       decoder_(conventions.characters),
       renderer_(pc::kRows, OutputMode{utf8_, conventions.colour, conventions.backgroundErase}) {
   ReadSize();
+  rawMode_->SetHandBack(HandBackBytes(false, 0, utf8_));  // before the keypad's mode is set
+  Send(kKeypadApplication);
   AskForProtocol();
 }
 
@@ -254,6 +263,7 @@ void PosixTerminal::Service() {
     unsent_.clear();
     unsentFrom_ = 0;
     frameDue_ = false;
+    Send(kKeypadApplication);
     PushProtocol();
     redraw = true;
   }

@@ -115,6 +115,15 @@ PtyOptions Size(int rows) {
   return options;
 }
 
+// Application keypad mode was set at the start, and the last hand-back reset it
+// (one that a terminal reading nothing never took is not seen).
+void ExpectKeypadModeReset(const PtyProcess& p) {
+  const std::string modes = p.KeypadModes();
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), '=') << modes;
+  EXPECT_EQ(modes.back(), '>') << modes;
+}
+
 // The terminal as the player gets it back: the modes found at the start, colours
 // reset, the cursor shown at the start of the row below the drawing.
 void ExpectHandedBack(const PtyProcess& p, int parkRow) {
@@ -131,6 +140,7 @@ void ExpectHandedBack(const PtyProcess& p, int parkRow) {
   EXPECT_EQ(p.CursorRow(), parkRow);
   EXPECT_EQ(p.CursorColumn(), 1);
   EXPECT_FALSE(p.UsedAlternateScreen());
+  ExpectKeypadModeReset(p);
 }
 
 void ExpectEnded(PtyProcess& p, bool exited, int codeOrSignal) {
