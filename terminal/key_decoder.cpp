@@ -139,37 +139,32 @@ std::optional<std::uint8_t> LetterKey(char final) {
 }
 
 // The numeric keypad in application keypad mode: ESC O and a letter per key. The PC
-// keypad's key for each, or a character for the two keys the PC lacks.
+// keypad's key for each, or a character for the two keys the PC lacks. The bytes say
+// nothing of Num Lock, so the digits are the keypad's keys as such: the game's Num Lock
+// decides what they type in a line input, as on the PC. (Terminals send these forms
+// with their Num Lock off, or whatever it is: with it on most send the digits.)
 struct KeypadForm {
   char final;
   std::uint8_t scan;  // 0: the key types `character`
   bool extended;
-  bool digit;  // the key of a digit or the point
   char character;
 };
 constexpr KeypadForm kKeypadForms[] = {
-    {'p', 82, false, true, 0},   {'q', 79, false, true, 0},   {'r', 80, false, true, 0},
-    {'s', 81, false, true, 0},   {'t', 75, false, true, 0},   {'u', 76, false, true, 0},
-    {'v', 77, false, true, 0},   {'w', 71, false, true, 0},   {'x', 72, false, true, 0},
-    {'y', 73, false, true, 0},   {'n', 83, false, true, 0},  // 0-9 and .
-    {'j', 55, false, false, 0},  {'k', 78, false, false, 0},  {'m', 74, false, false, 0},  // * + -
-    {'o', 53, true, false, 0},   {'M', 28, true, false, 0},    // / Enter
-    {'l', 0, false, false, ','}, {'X', 0, false, false, '='},  // separator, =
+    {'p', 82, false, 0},  {'q', 79, false, 0},  {'r', 80, false, 0}, {'s', 81, false, 0},
+    {'t', 75, false, 0},  {'u', 76, false, 0},  {'v', 77, false, 0}, {'w', 71, false, 0},
+    {'x', 72, false, 0},  {'y', 73, false, 0},  {'n', 83, false, 0},  // 0-9 and the point
+    {'j', 55, false, 0},  {'k', 78, false, 0},  {'m', 74, false, 0},  // * + -
+    {'o', 53, true, 0},   {'M', 28, true, 0},                         // / Enter
+    {'l', 0, false, ','}, {'X', 0, false, '='},                       // separator, =
 };
 
-// A keypad key of application mode, with the modifier of the sequence. The digits
-// and the point come with Shift held, which makes the PC keypad type them while the
-// game keeps Num Lock off: the terminal sends these forms for its digits (with its
-// Num Lock on, or always), so they type in a line input as they would without the
-// mode, and traps 11 to 14 still catch 8, 4, 6 and 2 by their scan codes.
+// A keypad key of application mode, with the modifier of the sequence.
 std::optional<Events> KeypadFormKey(char final, int modifier) {
   for (const KeypadForm& form : kKeypadForms) {
     if (form.final != final) continue;
     if (form.scan == 0) return WithModifier(pc::EventsForCharacter(form.character), modifier);
-    const Events key = {pc::Press(form.scan, form.extended), pc::Release(form.scan, form.extended)};
-    if (!form.digit) return WithModifier(key, modifier);
-    const int shiftless = modifier > 1 ? ((modifier - 1) & ~1) + 1 : 1;
-    return WithModifier(Held({pc::scan::kLeftShift}, key), shiftless);
+    return WithModifier(
+        {pc::Press(form.scan, form.extended), pc::Release(form.scan, form.extended)}, modifier);
   }
   return std::nullopt;
 }

@@ -292,7 +292,7 @@ TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
 }
 
 // The keypad is put in application mode before the first frame; its forms arrive as
-// the PC keypad's keys, the digits with Shift (which types them, Num Lock being off).
+// the PC keypad's keys.
 TEST(ProbeKeys, TheKeypadIsInApplicationModeBeforeTheFirstFrameAndSendsPcKeypadKeys) {
   struct Case {
     const char* name;
@@ -300,12 +300,8 @@ TEST(ProbeKeys, TheKeypadIsInApplicationModeBeforeTheFirstFrameAndSendsPcKeypadK
     std::vector<std::string> events;
   };
   const Case kCases[] = {
-      {"keypad 8",
-       "\x1bOx",
-       {"press s42 x0 c0", "press s72 x0 c0", "release s72 x0 c0", "release s42 x0 c0"}},
-      {"keypad 0",
-       "\x1bOp",
-       {"press s42 x0 c0", "press s82 x0 c0", "release s82 x0 c0", "release s42 x0 c0"}},
+      {"keypad 8", "\x1bOx", {"press s72 x0 c0", "release s72 x0 c0"}},
+      {"keypad 0", "\x1bOp", {"press s82 x0 c0", "release s82 x0 c0"}},
       {"keypad minus", "\x1bOm", {"press s74 x0 c0", "release s74 x0 c0"}},
       {"keypad Enter", "\x1bOM", {"press s28 x1 c0", "release s28 x1 c0"}},
   };

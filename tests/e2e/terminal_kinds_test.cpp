@@ -200,13 +200,13 @@ TEST(GameWithoutBackgroundErase, ShowsTheCellsOfATerminalWithItFromTheTitleToThe
 // ---- The keypad in application mode ------------------------------------------------
 
 namespace keypad {
-constexpr std::string_view k0 = "\x1bOp";
 constexpr std::string_view k1 = "\x1bOq";
 constexpr std::string_view k2 = "\x1bOr";
 constexpr std::string_view k4 = "\x1bOt";
 constexpr std::string_view k6 = "\x1bOv";
 constexpr std::string_view k7 = "\x1bOw";
 constexpr std::string_view k8 = "\x1bOx";
+constexpr std::string_view kPoint = "\x1bOn";
 constexpr std::string_view kEnter = "\x1bOM";
 }  // namespace keypad
 
@@ -216,7 +216,8 @@ void Await(PtyProcess& p, const std::string& what, const std::function<bool()>& 
 
 // The mode is asked for before the first frame. Keypad 2 and 8 move the highlight and
 // the marker as the keypad's cursor keys do (4 and 6 on the map too); in a line input
-// the digits type and the keypad's Enter ends the line.
+// the keys are the editing keys, the game's Num Lock being off, and the keypad's Enter
+// ends the line.
 TEST(GameKeypad, ApplicationModeFormsDriveTheMenuTheMapAndALineInput) {
   PtyProcess p(LT_GAME_BINARY);
   Await(p, "introduction", [&] { return ShowsIntroduction(p); });
@@ -237,15 +238,19 @@ TEST(GameKeypad, ApplicationModeFormsDriveTheMenuTheMapAndALineInput) {
 
   p.Send(" ");
   Await(p, "buy prompt", [&] { return TypingAt(p, 17, 29); });
-  p.Send(keypad::k7);
-  Await(p, "7 typed", [&] { return p.Row(17) == "What would you like to buy? 7"; });
+  p.Send("71");
+  Await(p, "71 typed", [&] { return p.Row(17) == "What would you like to buy? 71"; });
+  p.Send(keypad::k4);      // Left, over the 1
+  p.Send(keypad::kPoint);  // Del
+  Await(p, "the 1 deleted",
+        [&] { return p.Row(17) == "What would you like to buy? 7" && TypingAt(p, 17, 30); });
+  p.Send(keypad::k7);  // Home
+  Await(p, "cursor home", [&] { return TypingAt(p, 17, 29); });
+  p.Send(keypad::k1);  // End
+  Await(p, "cursor at the end", [&] { return TypingAt(p, 17, 30); });
   p.Send(keypad::kEnter);
   Await(p, "quantity prompt", [&] { return TypingAt(p, 19, 26); });
-  p.Send(keypad::k1);
-  p.Send(keypad::k0);
-  Await(p, "10 typed", [&] { return p.Row(19) == "How many would you like? 10"; });
-  p.Send("\x7f");  // Backspace
-  Await(p, "1 left", [&] { return p.Row(19) == "How many would you like? 1"; });
+  p.Send("1");
   p.Send(keypad::kEnter);
   Await(p, "purchase",
         [&] { return p.Row(20) == "Press <ENTER> to continue" && TypingAt(p, 20, 26); });

@@ -149,22 +149,21 @@ TEST(KeyDecoder, CursorAndEditingKeysAreTheKeypads) {
 
 Events ExtendedTap(std::uint8_t s) { return {pc::Press(s, true), pc::Release(s, true)}; }
 
-// Application keypad mode: ESC O and a letter for each keypad key. The digits and the
-// point are the PC keypad's keys with Shift, the operators and Enter its own keys, the
-// separator and = (no PC keys) their characters.
+// Application keypad mode: ESC O and a letter for each keypad key: the PC keypad's
+// keys, the separator and = (no PC keys) their characters.
 TEST(KeyDecoder, KeypadFormsOfApplicationModeAreThePcKeypads) {
   ExpectCases({
-      {"0", "\x1bOp", Shift(Tap(scan::kInsert))},
-      {"1", "\x1bOq", Shift(Tap(scan::kEnd))},
-      {"2", "\x1bOr", Shift(Tap(scan::kDown))},
-      {"3", "\x1bOs", Shift(Tap(scan::kPageDown))},
-      {"4", "\x1bOt", Shift(Tap(scan::kLeft))},
-      {"5", "\x1bOu", Shift(Tap(kKeypadCentre))},
-      {"6", "\x1bOv", Shift(Tap(scan::kRight))},
-      {"7", "\x1bOw", Shift(Tap(scan::kHome))},
-      {"8", "\x1bOx", Shift(Tap(scan::kUp))},
-      {"9", "\x1bOy", Shift(Tap(scan::kPageUp))},
-      {"point", "\x1bOn", Shift(Tap(scan::kDelete))},
+      {"0", "\x1bOp", Tap(scan::kInsert)},
+      {"1", "\x1bOq", Tap(scan::kEnd)},
+      {"2", "\x1bOr", Tap(scan::kDown)},
+      {"3", "\x1bOs", Tap(scan::kPageDown)},
+      {"4", "\x1bOt", Tap(scan::kLeft)},
+      {"5", "\x1bOu", Tap(kKeypadCentre)},
+      {"6", "\x1bOv", Tap(scan::kRight)},
+      {"7", "\x1bOw", Tap(scan::kHome)},
+      {"8", "\x1bOx", Tap(scan::kUp)},
+      {"9", "\x1bOy", Tap(scan::kPageUp)},
+      {"point", "\x1bOn", Tap(scan::kDelete)},
       {"*", "\x1bOj", Tap(55)},
       {"+", "\x1bOk", Tap(78)},
       {"-", "\x1bOm", Tap(74)},
@@ -172,17 +171,16 @@ TEST(KeyDecoder, KeypadFormsOfApplicationModeAreThePcKeypads) {
       {"Enter", "\x1bOM", ExtendedTap(scan::kEnter)},
       {"separator", "\x1bOl", Tap(51)},
       {"=", "\x1bOX", Tap(13)},
-      {"Ctrl with 8: Ctrl around the Shift", "\x1bO5x", CtrlHeld(Shift(Tap(scan::kUp)))},
-      {"Shift with 8: one Shift", "\x1bO2x", Shift(Tap(scan::kUp))},
+      {"Ctrl with 8", "\x1bO5x", CtrlHeld(Tap(scan::kUp))},
       {"Shift with Enter", "\x1bO2M", Shift(ExtendedTap(scan::kEnter))},
       {"an unknown letter", "\x1bOz", {}},
   });
 }
 
-// What the keypad forms type under the game's status byte: the digits and the point
-// whatever the model's Num Lock (the terminal sends the forms for its digits), the
-// operators and Enter their characters.
-TEST(KeyDecoder, KeypadFormsTypeTheirCharactersInALineInput) {
+// What the keypad forms type under the game's status byte: the digits and the point as
+// the PC keypad types them (with Num Lock on; off, they are the editing keys), the
+// operators and Enter their characters either way.
+TEST(KeyDecoder, KeypadFormsTypeAsThePcKeypadUnderTheGamesNumLock) {
   for (const std::uint8_t numLock : {std::uint8_t{0}, pc::status::kNumLock}) {
     std::string typed;
     for (const char final : std::string("pqrstuvwxynjkmoMlX")) {
@@ -192,9 +190,9 @@ TEST(KeyDecoder, KeypadFormsTypeTheirCharactersInALineInput) {
         status = pc::ApplyToStatus(status, e);
       }
     }
-    if (numLock == 0) {
+    if (numLock != 0) {
       EXPECT_EQ(typed, "0123456789.*+-/\r,=");
-    } else {  // Shift and Num Lock together give the editing keys, as on the PC
+    } else {  // the editing keys: character 0 with their key codes
       EXPECT_EQ(typed, std::string(11, '\0') + "*+-/\r,=");
     }
   }
