@@ -3,11 +3,13 @@
 // the names, then one byte per boolean. Every offset is checked against the bytes read.
 #include "terminal/background_erase.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace lt::terminal {
 namespace {
@@ -17,7 +19,6 @@ constexpr int kWideNumbersMagic = 01036;  // the same header; numbers of 32 bits
 constexpr std::size_t kHeaderSize = 12;
 constexpr int kBceIndex = 28;  // bw am xsb xhp xenl eo gn hc km hs in da db mir msgr os
                                // eslok xt hz ul xon nxon mc5i chts nrrmc npc ndscr ccc bce
-constexpr std::streamsize kMostRead = 32768;  // the larger format's own limit
 
 int ShortAt(std::string_view bytes, std::size_t offset) {
   const auto low = static_cast<std::uint8_t>(bytes[offset]);
@@ -30,12 +31,37 @@ std::string_view Value(const EnvironmentVariable& variable, const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
+// Reads up to `count` more bytes of the file into `bytes`.
+void ReadMore(int fd, std::string& bytes, std::size_t count) {
+  const std::size_t from = bytes.size();
+  bytes.resize(from + count);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = read(fd, bytes.data() + from + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(from + got);
+}
+
+// The entry's bytes as far as the bce flag (the header first, which says how far that
+// is), read with POSIX calls; nothing when the file cannot be opened.
 std::optional<std::string> ReadEntryFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(kMostRead), '\0');
-  file.read(bytes.data(), kMostRead);
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  ReadMore(fd, bytes, kHeaderSize);
+  if (bytes.size() == kHeaderSize) {
+    const int namesSize = ShortAt(bytes, 2);
+    const int booleans = ShortAt(bytes, 4);
+    if (namesSize > 0 && booleans >= 0) {
+      ReadMore(fd, bytes,
+               static_cast<std::size_t>(namesSize) +
+                   static_cast<std::size_t>(std::min(booleans, kBceIndex + 1)));
+    }
+  }
+  close(fd);
   return bytes;
 }
 
@@ -49,7 +75,8 @@ std::optional<bool> EntryHasBackgroundErase(std::string_view entry) {
   const int booleans = ShortAt(entry, 4);
   if (namesSize <= 0 || booleans < 0) return std::nullopt;
   const std::size_t booleansAt = kHeaderSize + static_cast<std::size_t>(namesSize);
-  if (booleansAt + static_cast<std::size_t>(booleans) > entry.size()) return std::nullopt;
+  const int needed = std::min(booleans, kBceIndex + 1);  // the booleans up to bce
+  if (booleansAt + static_cast<std::size_t>(needed) > entry.size()) return std::nullopt;
   if (booleans <= kBceIndex) return false;    // an older or shorter entry: no bce
   return entry[booleansAt + kBceIndex] == 1;  // 0 absent, -2 cancelled
 }

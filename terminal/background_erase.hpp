@@ -13,8 +13,8 @@
 namespace lt::terminal {
 
 // The bce flag of a compiled terminfo entry (legacy magic 0432 or the 32-bit numbers'
-// 01036): true only when the flag is set. Nothing when the bytes are no entry or are
-// cut short before the flag, which an entry with fewer booleans does not need.
+// 01036): true only when the flag is set. Nothing when the bytes are no entry or end
+// before the flag (or, in an entry with fewer booleans, before their end).
 std::optional<bool> EntryHasBackgroundErase(std::string_view entry);
 
 // The directories an entry is looked for in, first found first: $TERMINFO,
