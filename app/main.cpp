@@ -10,8 +10,9 @@
 
 #include "console/console.hpp"
 #include "game/whole_game.hpp"
-#include "terminal/background_erase.hpp"
-#include "terminal/conventions.hpp"
+#include "terminal/ansi/background_erase.hpp"
+#include "terminal/ansi/conventions.hpp"
+#include "terminal/posix/file_start.hpp"
 #include "terminal/posix/posix_terminal.hpp"
 
 #ifndef LT_VERSION
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   if (argc > 1) return AnswerArguments(argc, argv);
   const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
   lt::terminal::Conventions conventions = lt::terminal::ConventionsOf(variable);
-  conventions.backgroundErase = lt::terminal::ErasesInCurrentBackground(variable);
+  conventions.backgroundErase =
+      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   if (!conventions.cursorAddressing) {
     WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
     return 2;

@@ -11,8 +11,8 @@
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/ansi_renderer.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 #include "tests/support/game_script.hpp"
 
 namespace lt {
@@ -24,7 +24,6 @@ class RenderingTerminal final : public terminal::Terminal {
  public:
   RenderingTerminal(terminal::HeadlessTerminal& script, terminal::OutputMode mode)
       : script_(script), renderer_(24, mode) {}
-  bool TakeEvent(pc::KeyEvent& event) override { return script_.TakeEvent(event); }
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
     return script_.TakeArrival(events);
   }

@@ -1,10 +1,11 @@
 // Whether the terminal erases in the current background: the bce flag read from compiled
 // entries the test writes (both magics, short and cut-short entries, the hexadecimal
 // folder form), the order of the folders searched, and tmux and kitty decided apart.
-#include "terminal/background_erase.hpp"
+#include "terminal/ansi/background_erase.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,16 @@ using testing::CompiledTerminfo;
 using testing::TerminfoEntry;
 using testing::TerminfoFolder;
 using Variables = std::map<std::string, std::string>;
+
+// The start of a file read from the disk, as the POSIX backend's reader does.
+std::optional<std::string> FromDisk(const std::string& path, std::size_t most) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes(most, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(most));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
+}
 
 EnvironmentVariable From(const Variables& variables) {
   return [&variables](const char* name) -> const char* {
@@ -103,7 +114,7 @@ TEST(TerminfoBackgroundErase, TheFirstReadableEntryDecides) {
       {"", std::nullopt},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(TerminfoBackgroundErase(c.name, From(variables)), c.bce) << c.name;
+    EXPECT_EQ(TerminfoBackgroundErase(c.name, From(variables), FromDisk), c.bce) << c.name;
   }
 }
 
@@ -137,7 +148,7 @@ TEST(ErasesInCurrentBackground, TmuxAndKittyAreKnownAndOtherwiseTheEntryDecides)
     Variables variables = c.variables;
     variables["TERMINFO"] = folder.Path();
     variables["HOME"] = "/nonexistent";
-    EXPECT_EQ(ErasesInCurrentBackground(From(variables)), c.erases) << c.name;
+    EXPECT_EQ(ErasesInCurrentBackground(From(variables), FromDisk), c.erases) << c.name;
   }
 }
 

@@ -1,13 +1,9 @@
 // The compiled terminfo format read as far as the bce flag: a header of six
 // little-endian 16-bit numbers (magic, size of the names, number of booleans, ...),
 // the names, then one byte per boolean. Every offset is checked against the bytes read.
-#include "terminal/background_erase.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "terminal/ansi/background_erase.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,38 +27,16 @@ std::string_view Value(const EnvironmentVariable& variable, const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-// Reads up to `count` more bytes of the file into `bytes`.
-void ReadMore(int fd, std::string& bytes, std::size_t count) {
-  const std::size_t from = bytes.size();
-  bytes.resize(from + count);
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = read(fd, bytes.data() + from + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(from + got);
-}
-
-// The entry's bytes as far as the bce flag (the header first, which says how far that
-// is), read with POSIX calls; nothing when the file cannot be opened.
-std::optional<std::string> ReadEntryFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  ReadMore(fd, bytes, kHeaderSize);
-  if (bytes.size() == kHeaderSize) {
-    const int namesSize = ShortAt(bytes, 2);
-    const int booleans = ShortAt(bytes, 4);
-    if (namesSize > 0 && booleans >= 0) {
-      ReadMore(fd, bytes,
-               static_cast<std::size_t>(namesSize) +
-                   static_cast<std::size_t>(std::min(booleans, kBceIndex + 1)));
-    }
-  }
-  close(fd);
-  return bytes;
+// The entry's bytes as far as the bce flag: the header first, which says how far
+// that is. Nothing when the file cannot be read.
+std::optional<std::string> ReadEntry(const std::string& path, const FileStart& fileStart) {
+  const auto header = fileStart(path, kHeaderSize);
+  if (!header || header->size() < kHeaderSize) return header;
+  const int namesSize = ShortAt(*header, 2);
+  const int booleans = ShortAt(*header, 4);
+  if (namesSize <= 0 || booleans < 0) return header;
+  return fileStart(path, kHeaderSize + static_cast<std::size_t>(namesSize) +
+                             static_cast<std::size_t>(std::min(booleans, kBceIndex + 1)));
 }
 
 }  // namespace
@@ -103,7 +77,8 @@ std::vector<std::string> TerminfoDirectories(const EnvironmentVariable& variable
 }
 
 std::optional<bool> TerminfoBackgroundErase(std::string_view name,
-                                            const EnvironmentVariable& variable) {
+                                            const EnvironmentVariable& variable,
+                                            const FileStart& fileStart) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return std::nullopt;
   }
@@ -113,7 +88,7 @@ std::optional<bool> TerminfoBackgroundErase(std::string_view name,
   const std::string hex{kHex[first >> 4], kHex[first & 15]};
   for (const std::string& directory : TerminfoDirectories(variable)) {
     for (const std::string& sub : {letter, hex}) {
-      const auto bytes = ReadEntryFile(directory + "/" + sub + "/" + std::string(name));
+      const auto bytes = ReadEntry(directory + "/" + sub + "/" + std::string(name), fileStart);
       if (!bytes) continue;
       if (const auto bce = EntryHasBackgroundErase(*bytes)) return bce;
     }
@@ -121,11 +96,11 @@ std::optional<bool> TerminfoBackgroundErase(std::string_view name,
   return std::nullopt;
 }
 
-bool ErasesInCurrentBackground(const EnvironmentVariable& variable) {
+bool ErasesInCurrentBackground(const EnvironmentVariable& variable, const FileStart& fileStart) {
   if (!Value(variable, "TMUX").empty() && variable("STY") == nullptr) return true;
   const std::string_view term = Value(variable, "TERM");
   if (term == "xterm-kitty") return true;
-  return TerminfoBackgroundErase(term, variable).value_or(false);
+  return TerminfoBackgroundErase(term, variable, fileStart).value_or(false);
 }
 
 }  // namespace lt::terminal
