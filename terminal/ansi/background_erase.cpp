@@ -30,7 +30,7 @@ std::string_view Value(const EnvironmentVariable& variable, const char* name) {
 // The entry's bytes as far as the bce flag: the header first, which says how far
 // that is. Nothing when the file cannot be read.
 std::optional<std::string> ReadEntry(const std::string& path, const FileStart& fileStart) {
-  const auto header = fileStart(path, kHeaderSize);
+  auto header = fileStart(path, kHeaderSize);
   if (!header || header->size() < kHeaderSize) return header;
   const int namesSize = ShortAt(*header, 2);
   const int booleans = ShortAt(*header, 4);
@@ -88,7 +88,9 @@ std::optional<bool> TerminfoBackgroundErase(std::string_view name,
   const std::string hex{kHex[first >> 4], kHex[first & 15]};
   for (const std::string& directory : TerminfoDirectories(variable)) {
     for (const std::string& sub : {letter, hex}) {
-      const auto bytes = ReadEntry(directory + "/" + sub + "/" + std::string(name), fileStart);
+      std::string path = directory;
+      path.append("/").append(sub).append("/").append(name);
+      const auto bytes = ReadEntry(path, fileStart);
       if (!bytes) continue;
       if (const auto bce = EntryHasBackgroundErase(*bytes)) return bce;
     }

@@ -20,10 +20,10 @@ namespace lt::terminal {
 // of a sequence (CSI 1;m X) come out as presses and releases of Shift, Ctrl and Alt
 // around the key. An ESC before another byte is Alt held around that byte's key.
 // Unknown sequences are dropped whole; a sequence that grows beyond kMaxSequence bytes
-// is dropped and the rest of it skipped up to its final byte. The kitty keyboard protocol's key reports
-// (CSI ... u, and sub-fields in the legacy forms) are understood at all times; the
-// terminal's answers to queries come out apart from the keys. Ctrl+Z, in whatever
-// form, is no key: it asks for the program's suspension.
+// is dropped and the rest of it skipped up to its final byte. The kitty keyboard
+// protocol's key reports (CSI ... u, and sub-fields in the legacy forms) are understood
+// at all times; the terminal's answers to queries come out apart from the keys.
+// Ctrl+Z, in whatever form, is no key: it asks for the program's suspension.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.
