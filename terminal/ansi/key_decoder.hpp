@@ -15,14 +15,15 @@ namespace lt::terminal {
 
 // A terminal cannot tell the numeric keypad from the separate cursor block, so the
 // cursor, Home, End, Ins, Del, PgUp and PgDn keys come out as the keypad's keys (not
-// extended), where traps 11 to 14 catch them. Modifiers of a sequence (CSI 1;m X)
-// come out as presses and releases of Shift, Ctrl and Alt around the key. An ESC
-// before another byte is Alt held around that byte's key. Unknown sequences are
-// dropped whole; a sequence that grows beyond kMaxSequence bytes is dropped and the
-// rest of it skipped up to its final byte. The kitty keyboard protocol's key reports
-// (CSI ... u, and sub-fields in the legacy forms) are understood at all times; the
-// terminal's answers to queries come out apart from the keys. Ctrl+Z, in whatever
-// form, is no key: it asks for the program's suspension.
+// extended), where traps 11 to 14 catch them; so are the keypad's application-mode
+// forms (ESC O p..y, j..o, M, X), keypad Enter and / extended as on the PC. Modifiers
+// of a sequence (CSI 1;m X) come out as presses and releases of Shift, Ctrl and Alt
+// around the key. An ESC before another byte is Alt held around that byte's key.
+// Unknown sequences are dropped whole; a sequence that grows beyond kMaxSequence bytes
+// is dropped and the rest of it skipped up to its final byte. The kitty keyboard
+// protocol's key reports (CSI ... u, and sub-fields in the legacy forms) are understood
+// at all times; the terminal's answers to queries come out apart from the keys.
+// Ctrl+Z, in whatever form, is no key: it asks for the program's suspension.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.

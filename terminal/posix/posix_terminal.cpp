@@ -2,8 +2,9 @@
 // read without blocking, decoded and queued in one place (ReadInput, which also
 // suspends at Ctrl+Z and notes the keyboard protocol's answers), and nothing is
 // written but from Present and the waits: renderer frames without blocking (what the
-// terminal does not take goes out from the waits), the bell, the protocol's query and
-// push, and full redraws after a resize or continue.
+// terminal does not take goes out from the waits), the bell, the keypad's application
+// mode (set ahead of the first frame and after each continue), the protocol's query
+// and push, and full redraws after a resize or continue.
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
@@ -24,6 +25,13 @@ namespace {
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
 constexpr std::int64_t kLastFrameWaitMs = 1000;  // at the end, for a terminal slow to read
+
+// Application keypad mode (DECKPAM): the keypad sends its own forms, which the key
+// decoder reads as the PC keypad's keys, so that a terminal whose keypad sends digits
+// whatever Num Lock says still moves the highlight and the marker. Every hand-back
+// puts the keypad back in numeric mode (DECKPNM).
+constexpr std::string_view kKeypadApplication = "\x1b=";
+constexpr std::string_view kKeypadNumeric = "\x1b>";
 
 [[noreturn]] void InputEnded(const char* why) {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
@@ -55,8 +63,10 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       rawMode_(std::move(rawMode)),
       utf8_(conventions.characters == CharacterSet::kUtf8),
       decoder_(conventions.characters),
-      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour}) {
+      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour, conventions.backgroundErase}) {
   ReadSize();
+  rawMode_->SetHandBack(renderer_.HandBackModes() + std::string(kKeypadNumeric));
+  unsent_ += kKeypadApplication;  // with the query, ahead of the first frame
   AskForProtocol();
 }
 
@@ -221,6 +231,7 @@ void PosixTerminal::TakeNews() {
     unsent_.clear();
     unsentFrom_ = 0;
     frameDue_ = false;
+    unsent_ += kKeypadApplication;  // goes out ahead of the push and the redraw
     pushDue_ = true;
     redraw = true;
   }
@@ -331,9 +342,10 @@ void PosixTerminal::UpdateHandBack(int parkRow) {
   if (parkRow == parkRow_ && pop == handBackPops_) return;
   parkRow_ = parkRow;
   handBackPops_ = pop;
-  // The modes, the protocol's flags popped when they were pushed and, once something
-  // is drawn, the cursor parked below the drawing.
+  // The modes, the keypad's numeric mode, the protocol's flags popped when they were
+  // pushed and, once something is drawn, the cursor parked below the drawing.
   std::string bytes = renderer_.HandBackModes();
+  bytes += kKeypadNumeric;
   if (pop) bytes += keyboard_protocol::kPop;
   if (parkRow > 0) bytes += AnsiRenderer::ParkBelow(parkRow);
   rawMode_->SetHandBack(bytes);
