@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
-constexpr std::int64_t kLastFrameWaitMs = 1000;  // at the end, for a terminal slow to read
 
 // What gives the terminal back, in order: one sequence for each mode the drawing may
 // have left on, then the parking of the cursor.
@@ -81,8 +80,11 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
   AskForProtocol();
 }
 
-// The raw mode's end, after this, hands the terminal back.
-PosixTerminal::~PosixTerminal() { Drain(MonotonicMs() + kLastFrameWaitMs); }
+// The raw mode's end, after this, hands the terminal back; when the last frame did not
+// go out in time, the terminal is known not to read and the hand-back waits no more.
+PosixTerminal::~PosixTerminal() {
+  if (!Drain(MonotonicMs() + kLastFrameWaitMs)) rawMode_->HandBack(0);
+}
 
 std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
   return "Lockertrade needs a terminal of at least " + std::to_string(kMinColumns) + "x" +
@@ -180,10 +182,13 @@ void PosixTerminal::AskForProtocol() {
   protocol_.Asked(MonotonicMs());
 }
 
-// On the answer and again after each suspension; the hand-back pops what is pushed.
+// On the answer and again after each suspension whose hand-back popped the flags; the
+// hand-back pops them once the push has gone out (Flush marks it), so the terminal's
+// stack of flags is balanced after any sequence of stalls, suspensions and ends.
 void PosixTerminal::PushProtocol() {
-  if (!protocol_.On()) return;
+  if (!protocol_.On() || rawMode_->Pushed() || pushEnd_ != std::string::npos) return;
   UpdateHandBack(parkRow_);
+  pushEnd_ = unsent_.size() + keyboard_protocol::kPush.size();
   Send(keyboard_protocol::kPush);
 }
 
@@ -253,6 +258,7 @@ void PosixTerminal::Service() {
     // The hand-back ended whatever it cut short; the full redraw replaces the rest.
     unsent_.clear();
     unsentFrom_ = 0;
+    pushEnd_ = std::string::npos;
     frameDue_ = false;
     PushProtocol();
     redraw = true;
@@ -347,11 +353,10 @@ void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
 }
 
 void PosixTerminal::UpdateHandBack(int parkRow) {
-  const bool pop = protocol_.On();
-  if (parkRow == parkRow_ && pop == handBackPops_) return;
+  if (parkRow == parkRow_ && handBackSet_) return;
   parkRow_ = parkRow;
-  handBackPops_ = pop;
-  rawMode_->SetHandBack(HandBackBytes(pop, parkRow, utf8_));
+  handBackSet_ = true;
+  rawMode_->SetHandBack(HandBackBytes(false, parkRow, utf8_), HandBackBytes(true, parkRow, utf8_));
 }
 
 void PosixTerminal::Send(std::string_view bytes) {
@@ -368,6 +373,10 @@ bool PosixTerminal::Flush() {
       const ssize_t n = write(fd, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
       if (n > 0) {
         unsentFrom_ += static_cast<std::size_t>(n);
+        if (unsentFrom_ >= pushEnd_) {  // the push is out: from now on the hand-back pops
+          pushEnd_ = std::string::npos;
+          rawMode_->MarkPushed();
+        }
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -385,14 +394,17 @@ bool PosixTerminal::Flush() {
   }
 }
 
-// Waits, at most until the deadline, for the terminal to take all that is still to go.
-void PosixTerminal::Drain(std::int64_t deadlineMs) {
-  while (Flush() && !unsent_.empty()) {
+// Waits, at most until the deadline, for the terminal to take all that is still to go;
+// true when all has gone.
+bool PosixTerminal::Drain(std::int64_t deadlineMs) {
+  for (;;) {
+    if (!Flush()) return false;
+    if (unsent_.empty()) return true;
     const std::int64_t left = deadlineMs - MonotonicMs();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     pollfd out{rawMode_->OutFd(), POLLOUT, 0};
-    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
-    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
   }
 }
 
