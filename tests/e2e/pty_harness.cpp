@@ -260,6 +260,7 @@ void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("posix_openpt");
   char name[128];
   if (ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname_r");
+  terminalName_ = name;
   const winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0,
                      0};
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
@@ -613,6 +614,28 @@ termios PtyProcess::Modes() const {
   termios modes{};
   if (tcgetattr(slave_, &modes) != 0) Fail("tcgetattr");
   return modes;
+}
+
+void PtyProcess::SetModes(const termios& modes) {
+  if (tcsetattr(slave_, TCSANOW, &modes) != 0) Fail("tcsetattr");
+}
+
+// Found among the session leader's descriptors by the terminal's path; its flags are
+// the "flags:" line (octal) of /proc/PID/fdinfo.
+int PtyProcess::SharedDescriptionFlags() const {
+  for (int fd = 0; fd < 64; ++fd) {
+    const std::string link = "/proc/" + std::to_string(session_) + "/fd/" + std::to_string(fd);
+    char target[256];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string_view(target, static_cast<std::size_t>(n)) != terminalName_) continue;
+    std::ifstream info("/proc/" + std::to_string(session_) + "/fdinfo/" + std::to_string(fd));
+    std::string key;
+    std::string value;
+    while (info >> key >> value) {
+      if (key == "flags:") return static_cast<int>(std::stol(value, nullptr, 8));
+    }
+  }
+  throw std::runtime_error("the session holds no descriptor of " + terminalName_);
 }
 
 }  // namespace lt::e2e

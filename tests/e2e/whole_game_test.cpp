@@ -693,6 +693,48 @@ TEST(GameExit, HangUpSignalInALineInputHandsTheTerminalBack) {
   ExpectHandedBack(player.term, 18);
 }
 
+// ---- Answers meant for other programs on the same terminal ----------------------------
+
+// What a terminal answers to another program's queries, as it sends them: a background
+// colour (OSC 11), the cursor style (DCS DECRQSS, with the q of DECSCUSR), a capability
+// (DCS XTGETTCAP) and a graphics answer (APC). None of it is a key.
+constexpr std::string_view kForeignAnswers[] = {
+    "\x1b]11;rgb:0000/0000/0000\x07",
+    "\x1b]11;rgb:ffff/ffff/dddd\x1b\\",
+    "\x1bP1$r2 q\x1b\\",
+    "\x1bP1+r544e=787465726d\x1b\\",
+    "\x1b_Gi=31;OK\x1b\\",
+};
+
+TEST(GameKeys, AnswersForOtherProgramsTypeNothingAndRingNoBell) {
+  Player player;
+  ReachBuyAnswer(player);
+  for (const std::string_view answer : kForeignAnswers) {
+    SCOPED_TRACE(answer.substr(1));
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(answer));
+    EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
+    EXPECT_TRUE(player.TypingAt(17, 30));
+  }
+  EXPECT_EQ(player.term.Bells(), 0);
+  player.term.Send("2");  // keys are typed as before
+  player.Await("typed answer", [&] {
+    return player.term.Row(17) == "What would you like to buy? 12" && player.TypingAt(17, 31);
+  });
+}
+
+TEST(GameKeys, AnswersForOtherProgramsDoNothingAtTheMainMenu) {
+  Player player;
+  player.StartGame();
+  std::string all;
+  for (const std::string_view answer : kForeignAnswers) all += answer;
+  ASSERT_TRUE(player.term.SendAndWaitUntilRead(all));
+  EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // the q in one did not quit
+  EXPECT_EQ(player.term.Bells(), 0);
+  player.Select(2);  // the menu answers its keys as before
+  player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+  EXPECT_EQ(player.term.Bells(), 0);
+}
+
 // ---- Keys that keep the map's handlers after a move -----------------------------------
 
 TEST(GameMove, CursorLeftAtTheMainMenuAfterAMoveWalksTheMarkerAlongTheWordAndArrivesAgain) {
