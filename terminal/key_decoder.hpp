@@ -77,9 +77,9 @@ class KeyDecoder {
   CharacterSet typed_;
   std::string held_;  // bytes of an unfinished sequence
   int heldMs_ = 0;
-  bool skipping_ = false;  // inside an overlong sequence, up to its final byte
-  bool eightBit_ = false;  // held_ began with an 8-bit introducer, not an Alt key
-  bool inString_ = false;  // inside a control string, dropped up to its end
+  bool skipping_ = false;      // inside an overlong sequence, up to its final byte
+  bool eightBit_ = false;      // held_ began with an 8-bit introducer, not an Alt key
+  bool inString_ = false;      // inside a control string, dropped up to its end
   bool stringEscape_ = false;  // an ESC inside it: ST when a backslash follows
   std::size_t stringLength_ = 0;
   std::vector<pc::KeyEvent> events_;

@@ -103,7 +103,7 @@ class PosixTerminal final : public Terminal {
   // Output the terminal has not taken yet; while there is any, frames wait (frameDue_)
   // and the next one is made from last_ once it has gone, so at most one frame is held.
   std::string unsent_;
-  std::size_t unsentFrom_ = 0;  // unsent_ before this offset has been written
+  std::size_t unsentFrom_ = 0;               // unsent_ before this offset has been written
   std::size_t pushEnd_ = std::string::npos;  // where a push waiting in unsent_ ends
   bool frameDue_ = false;
   bool bellPending_ = false;

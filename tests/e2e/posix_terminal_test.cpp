@@ -792,7 +792,8 @@ void ReadAgainAfterTheEnd(PtyProcess& probe) {
   probe.Freeze(false);
   ASSERT_TRUE(probe.WaitUntil([&] {
     return probe.CursorVisible() && probe.Keyboard().Depth() == 0 && probe.PenIsReset();
-  })) << "depth " << probe.Keyboard().Depth() << ", cursor shown " << probe.CursorVisible();
+  })) << "depth "
+      << probe.Keyboard().Depth() << ", cursor shown " << probe.CursorVisible();
   probe.Pump(0);
 }
 

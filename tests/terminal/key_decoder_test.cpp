@@ -358,17 +358,37 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
       {"cut short by a key", "\x1b]11;rgb:00\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
       {"two in a row", "\x1b]10;rgb:0/0/0\x07\x1b]11;rgb:0/0/0\x1b\\q", q},
       // In UTF-8 the bytes 0x80-0x9F begin no character: 8-bit introducers.
-      {"8-bit OSC", "\x9d" "11;rgb:0/0/0\x07q", q},
-      {"8-bit DCS", "\x90" "1$r0m\x1b\\q", q},
+      {"8-bit OSC",
+       "\x9d"
+       "11;rgb:0/0/0\x07q",
+       q},
+      {"8-bit DCS",
+       "\x90"
+       "1$r0m\x1b\\q",
+       q},
       {"8-bit APC, PM, SOS", "\x9fGi=1;OK\x07\x9ex\x07\x98y\x07q", q},
-      {"8-bit CSI", "\x9b" "A", Tap(pc::scan::kUp)},
-      {"8-bit CSI with a modifier", "\x9b" "1;5C", CtrlHeld(Tap(pc::scan::kRight))},
-      {"8-bit SS3", "\x8f" "P", Tap(pc::scan::kF1)},
+      {"8-bit CSI",
+       "\x9b"
+       "A",
+       Tap(pc::scan::kUp)},
+      {"8-bit CSI with a modifier",
+       "\x9b"
+       "1;5C",
+       CtrlHeld(Tap(pc::scan::kRight))},
+      {"8-bit SS3",
+       "\x8f"
+       "P",
+       Tap(pc::scan::kF1)},
       {"8-bit CSI answer", "\x9b?1;2cq", q},
-      {"C1 controls in their UTF-8 form", "\xc2\x9d" "0;x\x07q\xc2\x9b" "A", Join(q, Tap(pc::scan::kUp))},
+      {"C1 controls in their UTF-8 form",
+       "\xc2\x9d"
+       "0;x\x07q\xc2\x9b"
+       "A",
+       Join(q, Tap(pc::scan::kUp))},
   });
   KeyDecoder decoder;
-  for (const char b : std::string("\x1b]0;\x1a\x03\x07")) decoder.Feed(static_cast<std::uint8_t>(b));
+  for (const char b : std::string("\x1b]0;\x1a\x03\x07"))
+    decoder.Feed(static_cast<std::uint8_t>(b));
   EXPECT_FALSE(decoder.TakeSuspend());
 }
 
@@ -408,16 +428,27 @@ TEST(KeyDecoder, EightBitControlsOnlyWhereTheCharacterSetLeavesNoDoubt) {
     Events expected;
   };
   const SetCase kCases[] = {
-      {"Latin-1: 8-bit OSC ended by the 8-bit ST", CharacterSet::kLatin1, "\x9d" "0;x\x9cq",
+      {"Latin-1: 8-bit OSC ended by the 8-bit ST", CharacterSet::kLatin1,
+       "\x9d"
+       "0;x\x9cq",
        Tap(pc::scan::kQ)},
-      {"Latin-9: 8-bit CSI", CharacterSet::kLatin9, "\x9b" "B", Tap(pc::scan::kDown)},
+      {"Latin-9: 8-bit CSI", CharacterSet::kLatin9,
+       "\x9b"
+       "B",
+       Tap(pc::scan::kDown)},
       {"ASCII: 8-bit DCS ended by ESC backslash", CharacterSet::kAscii,
-       "\x90" "1$r0m\x1b\\q", Tap(pc::scan::kQ)},
+       "\x90"
+       "1$r0m\x1b\\q",
+       Tap(pc::scan::kQ)},
       // Code page 437 types these bytes: 0x9B is the cent sign, 0x9D the yen sign.
       {"code page 437: the bytes are characters", CharacterSet::kCp437, "\x9b\x9dq",
        Join(Join(Typed(0x9B), Typed(0x9D)), Tap(pc::scan::kQ))},
       // In UTF-8 0x9C inside a string is a continuation byte, not ST: q is swallowed.
-      {"UTF-8: no 8-bit ST", CharacterSet::kUtf8, "\x9d" "0;x\x9cq", {}},
+      {"UTF-8: no 8-bit ST",
+       CharacterSet::kUtf8,
+       "\x9d"
+       "0;x\x9cq",
+       {}},
   };
   for (const SetCase& c : kCases) {
     KeyDecoder decoder(c.set);
