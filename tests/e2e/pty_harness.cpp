@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -311,7 +312,7 @@ void PtyProcess::Close() {
     waitpid(session_, nullptr, 0);
     session_ = -1;
   }
-  for (int* fd : {&master_, &slave_, &errorRead_, &statusRead_}) {
+  for (int* fd : {&master_, &slave_, &errorRead_, &statusRead_, &sharedDescription_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -620,22 +621,25 @@ void PtyProcess::SetModes(const termios& modes) {
   if (tcsetattr(slave_, TCSANOW, &modes) != 0) Fail("tcsetattr");
 }
 
-// Found among the session leader's descriptors by the terminal's path; its flags are
-// the "flags:" line (octal) of /proc/PID/fdinfo.
-int PtyProcess::SharedDescriptionFlags() const {
-  for (int fd = 0; fd < 64; ++fd) {
+// Found among the session leader's descriptors by the terminal's path and copied into
+// this process (pidfd_getfd), so that its flags can still be read once the job and
+// the session have ended.
+int PtyProcess::SharedDescriptionFlags() {
+  for (int fd = 0; fd < 64 && sharedDescription_ < 0; ++fd) {
     const std::string link = "/proc/" + std::to_string(session_) + "/fd/" + std::to_string(fd);
     char target[256];
     const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     if (n <= 0 || std::string_view(target, static_cast<std::size_t>(n)) != terminalName_) continue;
-    std::ifstream info("/proc/" + std::to_string(session_) + "/fdinfo/" + std::to_string(fd));
-    std::string key;
-    std::string value;
-    while (info >> key >> value) {
-      if (key == "flags:") return static_cast<int>(std::stol(value, nullptr, 8));
-    }
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, session_, 0));
+    if (pidfd < 0) Fail("pidfd_open");
+    sharedDescription_ = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, fd, 0));
+    close(pidfd);
+    if (sharedDescription_ < 0) Fail("pidfd_getfd");
   }
-  throw std::runtime_error("the session holds no descriptor of " + terminalName_);
+  if (sharedDescription_ < 0) {
+    throw std::runtime_error("the session holds no descriptor of " + terminalName_);
+  }
+  return fcntl(sharedDescription_, F_GETFL);
 }
 
 }  // namespace lt::e2e
