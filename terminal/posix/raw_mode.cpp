@@ -1,7 +1,8 @@
 // The raw-mode record and the signal handlers that read it. Handlers use only
 // async-signal-safe calls (write, poll, clock_gettime, fcntl, tcflush, tcgetattr,
-// tcsetattr, sigaction, raise) on data prepared before any signal can come; the normal code changes
-// that data with the handled signals blocked, so a handler never sees it half written.
+// tcsetattr, sigaction, raise) on data prepared before any signal can come; the normal
+// code changes that data with the handled signals blocked, so a handler never sees it
+// half written.
 #include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>
