@@ -536,12 +536,16 @@ void KeyDecoder::EndString() {
 
 // A byte inside a control string: BEL or ST (ESC backslash, or the 8-bit ST where single
 // bytes are never typed characters) ends it; an ESC followed by anything else ends it
-// and begins a new sequence. Past kMaxString bytes it is taken to have no end, and
-// what follows is keys again.
+// and begins a new sequence (an Alt key, CSI, SS3 or string; never the Esc key). Past kMaxString
+// bytes it is taken to have no end, and what follows is keys again.
 void KeyDecoder::ContinueString(std::uint8_t byte) {
   if (stringEscape_) {
     EndString();
     if (byte == '\\') return;
+    if (byte == kEscByte || byte >= 0x80) {  // the ESC only ended the string: no Esc key
+      Start(byte);
+      return;
+    }
     held_.assign(1, static_cast<char>(kEscByte));
     eightBit_ = false;
     ContinueEscape(byte);

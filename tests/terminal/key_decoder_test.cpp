@@ -356,6 +356,8 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
       {"UTF-8 inside", "\x1b]2;caf\xc3\xa9 \xe2\x80\x9cquoted\xe2\x80\x9d\x07q", q},
       // An ESC that does not begin ST ends the string and begins a sequence.
       {"cut short by a key", "\x1b]11;rgb:00\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
+      {"cut short by an ESC", "\x1b]11;rgb:00\x1b\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
+      {"cut short by a character", "\x1b]11;rgb:00\x1b\xc3\xa9q", Join(Typed(130), q)},
       {"two in a row", "\x1b]10;rgb:0/0/0\x07\x1b]11;rgb:0/0/0\x1b\\q", q},
       // In UTF-8 the bytes 0x80-0x9F begin no character: 8-bit introducers.
       {"8-bit OSC",
