@@ -471,7 +471,7 @@ TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
 }
 
 // Keys are still read while the output waits, and the end's wait for the last frame is
-// bounded (a second, then the hand-back's 300 ms).
+// bounded (a second; then the hand-back drops what the terminal has not read at once).
 TEST(ProbeExit, KeysStillEndTheProgramWhileTheTerminalReadsNothing) {
   const auto probe = StartProbe(Size(30, 100));
   probe->Freeze(true);
