@@ -693,6 +693,49 @@ TEST(GameExit, HangUpSignalInALineInputHandsTheTerminalBack) {
   ExpectHandedBack(player.term, 18);
 }
 
+// Until the program's output stands still: the terminal holds bytes it has not read,
+// and the program has written nothing more for a while.
+bool OutputStalled(PtyProcess& p) {
+  long long written = -2;
+  auto since = std::chrono::steady_clock::now();
+  return p.WaitUntil([&] {
+    const long long now = p.BytesWritten();
+    if (now != written) {
+      written = now;
+      since = std::chrono::steady_clock::now();
+      return false;
+    }
+    return p.UnreadOutput() > 0 &&
+           std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(300);
+  });
+}
+
+// q on a terminal that has stopped reading (its output filled by the redraws of a
+// resize storm): the game ends within its bounds, and once the terminal reads again
+// the hand-back has come through in full, the flags popped.
+TEST(GameExit, QuitWhileTheTerminalReadsNothingHandsItBackOnceItReadsAgain) {
+  PtyOptions options;
+  options.answers = TerminalAnswers::kProtocol;
+  Player player(options);
+  player.StartGame();
+  ASSERT_EQ(player.term.Keyboard().Depth(), 1u);
+  player.term.Freeze(true);
+  for (int i = 0; i < 400; ++i) {
+    player.term.Resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+    player.term.Pump(1);
+  }
+  ASSERT_TRUE(OutputStalled(player.term));
+  player.term.Send("q");
+  ExpectEnded(player.term, true, 0);
+  player.term.Freeze(false);
+  ASSERT_TRUE(player.term.WaitUntil([&] {
+    return player.term.Keyboard().Depth() == 0 && player.term.CursorVisible();
+  })) << player.term.Text();
+  player.term.Pump(0);
+  EXPECT_EQ(player.term.Keyboard().Pops(), 1);
+  ExpectHandedBack(player.term, 17);
+}
+
 // ---- Answers meant for other programs on the same terminal ----------------------------
 
 // What a terminal answers to another program's queries, as it sends them: a background
