@@ -1,252 +1,71 @@
-// The page of the web edition: runs the program (lockertrade.js and .wasm) and is its
-// host: the key queue that the program's waits sleep on, the 80x25 screen painted on a
-// canvas cell by cell, the same screen as text for screen readers, the beep, and the
-// controls outside the screen (exact keyboard, full screen, a new game).
-import createProgram from './lockertrade.js';
+// The page of the web edition: loads the program (lockertrade.js and .wasm) and is its
+// host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
+// (beep.js), and the page around the screen: the controls, the end of a game, a failed
+// load, the question before leaving a game, the service worker of offline play.
+import { presentScreen, paintPending, startScreen } from './screen.js';
+import { beep, allowSound } from './beep.js';
 
-const ROWS = 25;
-const COLUMNS = 80;
-const PALETTE = [
-  '#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500', '#AAAAAA',
-  '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55', '#FFFFFF',
-];
-const BLINK_MS = 267;  // the PC's blink: 16 frames of 60 Hz on, 16 off
-
-// Box-drawing characters 179..218 by their arms: up, right, down, left; 1 a single
-// line, 2 a double line.
-const BOX_ARMS = {
-  179: [1, 0, 1, 0], 180: [1, 0, 1, 1], 181: [1, 0, 1, 2], 182: [2, 0, 2, 1],
-  183: [0, 0, 2, 1], 184: [0, 0, 1, 2], 185: [2, 0, 2, 2], 186: [2, 0, 2, 0],
-  187: [0, 0, 2, 2], 188: [2, 0, 0, 2], 189: [2, 0, 0, 1], 190: [1, 0, 0, 2],
-  191: [0, 0, 1, 1], 192: [1, 1, 0, 0], 193: [1, 1, 0, 1], 194: [0, 1, 1, 1],
-  195: [1, 1, 1, 0], 196: [0, 1, 0, 1], 197: [1, 1, 1, 1], 198: [1, 2, 1, 0],
-  199: [2, 1, 2, 0], 200: [2, 2, 0, 0], 201: [0, 2, 2, 0], 202: [2, 2, 0, 2],
-  203: [0, 2, 2, 2], 204: [2, 2, 2, 0], 205: [0, 2, 0, 2], 206: [2, 2, 2, 2],
-  207: [1, 2, 0, 2], 208: [2, 1, 0, 1], 209: [0, 2, 1, 2], 210: [0, 1, 2, 1],
-  211: [2, 1, 0, 0], 212: [1, 2, 0, 0], 213: [0, 2, 1, 0], 214: [0, 1, 2, 0],
-  215: [2, 1, 2, 1], 216: [1, 2, 1, 2], 217: [1, 0, 0, 1], 218: [0, 1, 1, 0],
-};
+const GLUE = './lockertrade.js';  // the build writes the hashed names into both
+const WASM = 'lockertrade.wasm';
 
 const screenBox = document.getElementById('screen-box');
-const canvas = document.getElementById('screen');
-const ctx = canvas.getContext('2d', { alpha: false });
-const screenText = document.getElementById('screen-text');
+const controls = document.getElementById('controls');
 const exactControl = document.getElementById('exact');
 const fullScreenButton = document.getElementById('full-screen');
 const newGameButton = document.getElementById('new-game');
+const endMessage = document.getElementById('end-message');
+const loadError = document.getElementById('load-error');
+const loadErrorText = document.getElementById('load-error-text');
+const retryButton = document.getElementById('retry');
 
-// ---- The screen: what the program presented, what the canvas shows. -----------------
+// ---- Loading the program. -------------------------------------------------------------
 
-const presented = new Uint32Array(ROWS * COLUMNS);  // code | attribute << 8 | glyph << 16
-const painted = new Uint32Array(ROWS * COLUMNS);
-const cursor = { row: 0, column: 0, shown: false };
-const paintedCursor = { row: 0, column: 0, shown: false, on: false };
-const rowTexts = new Array(ROWS).fill('');
-let cellWidth = 0;
-let cellHeight = 0;
-let glyphScale = 1;
-let frameRequested = false;
-let blinkOn = true;
-let blinkTimer = 0;
-let anyBlink = false;
+let loading = null;  // the glue and the compiled wasm, loaded once for every game
+let attempts = 0;
 
-function forgetPainted() {
-  painted.fill(0xFFFFFFFF);
-  paintedCursor.shown = false;
-}
+class LoadFailure extends Error {}
 
-// Whole cells in device pixels, the canvas shown at the PC's 4:3 inside the window.
-function layOut() {
-  const width = Math.max(160, Math.min(screenBox.clientWidth, screenBox.clientHeight * 4 / 3));
-  const height = width * 3 / 4;
-  const ratio = window.devicePixelRatio || 1;
-  cellHeight = Math.max(8, Math.floor(height * ratio / ROWS));
-  cellWidth = Math.max(4, Math.round(cellHeight * (4 / 3) * ROWS / COLUMNS));
-  canvas.width = cellWidth * COLUMNS;
-  canvas.height = cellHeight * ROWS;
-  canvas.style.width = `${width}px`;
-  canvas.style.height = `${height}px`;
-  ctx.font = `${Math.round(cellHeight * 0.85)}px monospace`;
-  glyphScale = cellWidth / Math.max(1, ctx.measureText('M').width);
-  ctx.textBaseline = 'middle';
-  ctx.textAlign = 'left';
-  forgetPainted();
-  requestFrame();
-}
-
-function drawArms(x, y, arms) {
-  const t = Math.max(1, Math.round(cellHeight / 16));  // line width
-  const g = Math.max(t + 1, Math.round(cellWidth / 4));  // half the gap of a double line
-  const cx = x + Math.floor(cellWidth / 2);
-  const cy = y + Math.floor(cellHeight / 2);
-  const right = x + cellWidth;
-  const bottom = y + cellHeight;
-  const vertical = (from, to, kind) => {
-    if (kind === 1) ctx.fillRect(cx, Math.min(from, to), t, Math.abs(to - from) + t);
-    if (kind === 2) {
-      ctx.fillRect(cx - g, Math.min(from, to), t, Math.abs(to - from) + t);
-      ctx.fillRect(cx + g, Math.min(from, to), t, Math.abs(to - from) + t);
-    }
-  };
-  const horizontal = (from, to, kind) => {
-    if (kind === 1) ctx.fillRect(Math.min(from, to), cy, Math.abs(to - from) + t, t);
-    if (kind === 2) {
-      ctx.fillRect(Math.min(from, to), cy - g, Math.abs(to - from) + t, t);
-      ctx.fillRect(Math.min(from, to), cy + g, Math.abs(to - from) + t, t);
-    }
-  };
-  const [up, east, down, west] = arms;
-  const reachV = (up === 2 || down === 2) ? g : 0;  // a double line meets the other at its far line
-  const reachH = (east === 2 || west === 2) ? g : 0;
-  if (up) vertical(y, cy + reachH, up);
-  if (down) vertical(bottom - t, cy - reachH, down);
-  if (west) horizontal(x, cx + reachV, west);
-  if (east) horizontal(right - t, cx - reachV, east);
-}
-
-// Blocks, shades and lines fill and join at every size: drawn as shapes.
-function drawShape(code, x, y) {
-  const w = cellWidth;
-  const h = cellHeight;
-  switch (code) {
-    case 176: case 177: case 178:
-      ctx.globalAlpha = (code - 175) / 4;
-      ctx.fillRect(x, y, w, h);
-      ctx.globalAlpha = 1;
-      return true;
-    case 219: ctx.fillRect(x, y, w, h); return true;
-    case 220: ctx.fillRect(x, y + Math.floor(h / 2), w, h - Math.floor(h / 2)); return true;
-    case 221: ctx.fillRect(x, y, Math.ceil(w / 2), h); return true;
-    case 222: ctx.fillRect(x + Math.floor(w / 2), y, w - Math.floor(w / 2), h); return true;
-    case 223: ctx.fillRect(x, y, w, Math.floor(h / 2)); return true;
-    case 254:
-      ctx.fillRect(x + Math.round(w / 4), y + Math.round(h / 3), Math.round(w / 2), Math.round(h / 3));
-      return true;
-    default:
-      break;
+async function loadOnce() {
+  const again = attempts++ > 0;  // past the browser's caches: a failure there is not reused
+  const fetched = fetch(WASM, { cache: again ? 'reload' : 'default' });  // beside the import
+  fetched.catch(() => {});  // reported below, once the import has succeeded
+  const glue = await import(new URL(GLUE, import.meta.url).href + (again ? `?attempt=${attempts}` : ''))
+    .catch((e) => {
+      throw new LoadFailure(`The program's script ${GLUE.slice(2)} did not load (${e.message}).`);
+    });
+  const response = await fetched.catch((e) => {
+    throw new LoadFailure(`The program ${WASM} could not be fetched (${e.message}).`);
+  });
+  if (!response.ok) {
+    throw new LoadFailure(`The program ${WASM} could not be fetched: the server answered ${response.status} ${response.statusText}.`);
   }
-  const arms = BOX_ARMS[code];
-  if (!arms) return false;
-  drawArms(x, y, arms);
-  return true;
+  const bytes = await response.arrayBuffer();
+  const compiled = await WebAssembly.compile(bytes).catch((e) => {
+    throw new LoadFailure(`The program ${WASM} is damaged (${e.message}).`);
+  });
+  return { createProgram: glue.default, compiled };
 }
 
-function paintCell(index, withCursor) {
-  const word = presented[index];
-  const code = word & 0xFF;
-  const attribute = (word >> 8) & 0xFF;
-  const glyph = word >>> 16;
-  const x = (index % COLUMNS) * cellWidth;
-  const y = Math.floor(index / COLUMNS) * cellHeight;
-  const foreground = PALETTE[attribute & 0x0F];
-  ctx.fillStyle = PALETTE[(attribute >> 4) & 0x07];
-  ctx.fillRect(x, y, cellWidth, cellHeight);
-  const visible = (attribute & 0x80) === 0 || blinkOn;
-  ctx.fillStyle = foreground;
-  if (visible && code !== 32 && code !== 0 && code !== 255 && !drawShape(code, x, y)) {
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(x, y, cellWidth, cellHeight);
-    ctx.clip();
-    ctx.translate(x, y + cellHeight / 2);
-    ctx.scale(glyphScale, 1);
-    ctx.fillText(String.fromCharCode(glyph), 0, 0);
-    ctx.restore();
+function loadProgram() {
+  if (!loading) {
+    loading = loadOnce();
+    loading.catch(() => { loading = null; });  // no failure is kept: the next try loads anew
   }
-  if (withCursor) {  // the PC's cursor: the cell's two lowest scan lines of sixteen
-    const lines = Math.max(1, Math.round(cellHeight / 8));
-    ctx.fillRect(x, y + cellHeight - lines - Math.floor(cellHeight / 16), cellWidth, lines);
-  }
+  return loading;
 }
 
-function cursorIndex(c) { return (c.row - 1) * COLUMNS + Math.min(c.column, COLUMNS) - 1; }
-
-function paintFrame() {
-  frameRequested = false;
-  const cursorOn = cursor.shown && blinkOn;
-  const changedRows = new Set();
-  let blinking = false;
-  for (let i = 0; i < presented.length; ++i) {
-    if ((presented[i] >> 8) & 0x80) blinking = true;
-    if (presented[i] !== painted[i]) {
-      paintCell(i, false);
-      painted[i] = presented[i];
-      changedRows.add(Math.floor(i / COLUMNS));
-    }
-  }
-  const moved = paintedCursor.row !== cursor.row || paintedCursor.column !== cursor.column ||
-    paintedCursor.shown !== cursor.shown || paintedCursor.on !== cursorOn;
-  if (moved || changedRows.size > 0) {
-    if (paintedCursor.shown && paintedCursor.row >= 1) paintCell(cursorIndex(paintedCursor), false);
-    if (cursorOn) paintCell(cursorIndex(cursor), true);
-    Object.assign(paintedCursor, cursor, { on: cursorOn });
-  }
-  for (const row of changedRows) {
-    let text = '';
-    for (let c = 0; c < COLUMNS; ++c) {
-      const glyph = presented[row * COLUMNS + c] >>> 16;
-      text += glyph < 32 || glyph === 0xA0 ? ' ' : String.fromCharCode(glyph);
-    }
-    rowTexts[row] = text;
-  }
-  if (changedRows.size > 0) screenText.textContent = rowTexts.join('\n');
-  screenText.dataset.cursor = cursor.shown ? `${cursor.row},${cursor.column}` : '';
-  anyBlink = blinking;
-  updateBlinkTimer();
-}
-
-function requestFrame() {
-  if (frameRequested) return;
-  frameRequested = true;
-  requestAnimationFrame(paintFrame);
-}
-
-// Blinking cells and the cursor blink on a timer that runs only while there are any.
-function updateBlinkTimer() {
-  const wanted = anyBlink || cursor.shown;
-  if (wanted && !blinkTimer) {
-    blinkTimer = setInterval(() => {
-      blinkOn = !blinkOn;
-      for (let i = 0; i < presented.length; ++i) {
-        if ((presented[i] >> 8) & 0x80) painted[i] = 0xFFFFFFFF;
-      }
-      requestFrame();
-    }, BLINK_MS);
-  } else if (!wanted && blinkTimer) {
-    clearInterval(blinkTimer);
-    blinkTimer = 0;
-    blinkOn = true;
-  }
-}
-
-// ---- The beep: a short tone, once the page may play sound (after the first key). ----
-
-let audio = null;
-
-function beep() {
-  if (!audio) return;
-  const tone = audio.createOscillator();
-  const volume = audio.createGain();
-  tone.type = 'square';
-  tone.frequency.value = 800;
-  volume.gain.value = 0.08;
-  tone.connect(volume).connect(audio.destination);
-  tone.start();
-  tone.stop(audio.currentTime + 0.25);
+function showFailure(text) {
+  game = null;
+  loadErrorText.textContent = text;
+  loadError.hidden = false;
+  document.body.dataset.state = 'failed';
+  if (screenBox.contains(document.activeElement)) retryButton.focus();  // Enter tries again
 }
 
 // ---- One run of the program and its host. -------------------------------------------
 
-let wasmModule = null;  // compiled once; every new game is a fresh instance of it
-
-function compiledProgram() {
-  wasmModule ??= fetch('lockertrade.wasm')
-    .then((response) => response.arrayBuffer())
-    .then((bytes) => WebAssembly.compile(bytes));
-  return wasmModule;
-}
-
 let game = null;
+let workerAsked = false;
 
 class Game {
   constructor() {
@@ -254,6 +73,7 @@ class Game {
     this.wake = null;
     this.timer = 0;
     this.ended = false;
+    this.endedAt = Infinity;
   }
 
   // The program's side, called through web/library.js.
@@ -267,11 +87,7 @@ class Game {
           this.timer = setTimeout(() => this.resume(), Math.max(0, deadline - performance.now()));
         }
       },
-      present: (cells, row, column, shown) => {
-        presented.set(cells);
-        Object.assign(cursor, { row, column, shown });
-        requestFrame();
-      },
+      present: presentScreen,
       beep,
       end: () => this.end(),
     };
@@ -286,34 +102,57 @@ class Game {
   }
 
   key(event) {
-    if (this.ended) return;
     this.queue.push(event);
     this.resume();
   }
 
   end() {
-    if (frameRequested) paintFrame();  // the last screen is on the page before the end is
+    paintPending();  // the last screen is on the page before the end is
     this.ended = true;
+    this.queue.length = 0;
+    endMessage.hidden = false;
     newGameButton.hidden = false;
     document.body.dataset.state = 'ended';
+    this.endedAt = performance.now();  // only a key pressed after this starts a new game
   }
 }
 
 async function startGame() {
+  game = null;
   newGameButton.hidden = true;
+  endMessage.hidden = true;
+  loadError.hidden = true;
+  document.body.dataset.state = 'loading';
+  let program;
+  try {
+    program = await loadProgram();
+  } catch (failure) {
+    showFailure(failure instanceof LoadFailure ? failure.message : `The game did not load (${failure}).`);
+    return;
+  }
+  if (!workerAsked) {  // offline play: the worker keeps the build once the program has loaded
+    workerAsked = true;
+    navigator.serviceWorker?.register('service_worker.js').catch(() => {});  // a bonus: no error
+  }
+  const current = new Game();
+  game = current;
   document.body.dataset.state = 'running';
-  game = new Game();
-  const compiled = await compiledProgram();
-  await createProgram({
-    ltHost: game.host(),
-    instantiateWasm: (imports, receive) => {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance));
-      return {};
-    },
-  });
+  const stopped = (what) => { if (game === current) showFailure(`The program stopped: ${what}.`); };
+  try {
+    await program.createProgram({
+      ltHost: current.host(),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(program.compiled, imports).then(receive, stopped);
+        return {};
+      },
+      onAbort: stopped,
+    });
+  } catch (failure) {
+    stopped(failure.message ?? failure);
+  }
 }
 
-// ---- The keyboard. ------------------------------------------------------------------
+// ---- Keys: every key of the page and of the touch panel goes through sendKey. ---------
 
 // Bits of the fields word the program reads (web/web_terminal.cpp).
 function fieldsOf(event, down) {
@@ -328,23 +167,71 @@ function fieldsOf(event, down) {
     (exactControl.checked ? 1 << 11 : 0);
 }
 
+// One key for the game: { key, code, fields, down, repeat, timeStamp } as a KeyboardEvent
+// gives them (fields as fieldsOf makes them). While a game runs it goes to the program;
+// after the end, a fresh Enter press (not a repeat, pressed after the end) starts the next.
+export function sendKey(press) {
+  if (!game) return;  // loading, or a failed load
+  if (!game.ended) {
+    if (press.down) allowSound();
+    game.key({ key: press.key, code: press.code, fields: press.fields });
+  } else if (press.down && press.key === 'Enter' && !press.repeat && press.timeStamp >= game.endedAt) {
+    startGame();
+  }
+}
+
+// The keys whose default the browser keeps and that never reach the game: reload,
+// zoom, the focus on the browser's toolbars, full screen, the developer tools and the
+// address bar.
+const BROWSER_KEYS = new Set(['F5', 'F6', 'F11', 'F12']);
+const ZOOM_KEYS = new Set(['+', '=', '-', '0']);
+const ZOOM_CODES = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract']);
+
+function letterOf(event) {  // by the character, or by the key where it types no Latin letter
+  if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase();
+  return /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
+}
+
+function browserKeeps(event) {
+  if (BROWSER_KEYS.has(event.key) || BROWSER_KEYS.has(event.code)) return true;
+  if (!event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (ZOOM_KEYS.has(event.key) || ZOOM_CODES.has(event.code)) return true;
+  const letter = letterOf(event);
+  if (letter === 'r') return true;  // Ctrl+R and Ctrl+Shift+R
+  return event.shiftKey ? letter === 'i' || letter === 'j' : letter === 'l';
+}
+
+const keptByBrowser = new Set();  // keys whose press the browser took: their release too
+
 function onKey(event) {
-  if (event.target.closest && event.target.closest('#controls')) return;  // the page's own controls
-  if (!game || game.ended || event.metaKey) return;
-  event.preventDefault();  // Space does not scroll, Backspace does not navigate
   const down = event.type === 'keydown';
-  if (down && !audio && window.AudioContext) audio = new AudioContext();
-  game.key({ key: event.key, code: event.code, fields: fieldsOf(event, down) });
+  if (down ? browserKeeps(event) : keptByBrowser.has(event.code)) {
+    if (down) keptByBrowser.add(event.code); else keptByBrowser.delete(event.code);
+    return;
+  }
+  if (event.metaKey) return;  // the system's
+  // A key is the screen's when it has the keyboard (or the key was sent to it, as the
+  // touch panel does); otherwise it is the focused control's, or the page's.
+  const inScreen = event.target instanceof Node && screenBox.contains(event.target);
+  const endMessageEnter = game?.ended && event.key === 'Enter' && event.target === document.body;
+  if (!inScreen && !endMessageEnter) return;
+  event.preventDefault();  // Space does not scroll, Backspace does not navigate, Tab stays
+  if (!inScreen) screenBox.focus();  // the end message's Enter, with nothing focused: back to the game
+  sendKey({ key: event.key, code: event.code, fields: fieldsOf(event, down), down,
+    repeat: event.repeat, timeStamp: event.timeStamp });
 }
 
 document.addEventListener('keydown', onKey);
 document.addEventListener('keyup', onKey);
 
+// ---- The page around the screen. -----------------------------------------------------
+
 // The controls hand the keyboard back to the game once used.
-for (const control of [exactControl, fullScreenButton, newGameButton]) {
+for (const control of [exactControl, fullScreenButton, newGameButton, retryButton]) {
   control.addEventListener('click', () => screenBox.focus());
 }
 newGameButton.addEventListener('click', () => startGame());
+retryButton.addEventListener('click', () => startGame());
 fullScreenButton.addEventListener('click', async () => {
   try {
     await document.documentElement.requestFullscreen();
@@ -355,9 +242,17 @@ fullScreenButton.addEventListener('click', async () => {
 });
 document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement) navigator.keyboard?.unlock?.();
+  if (controls.contains(document.activeElement)) screenBox.focus();  // no key for a hidden control
 });
-new ResizeObserver(layOut).observe(screenBox);
 
-layOut();
+// Leaving or reloading the page during a game asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (game && !game.ended) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+startScreen();
 screenBox.focus();
 startGame();

@@ -1,8 +1,9 @@
-// The browser tests' harness: serves the built web edition on 127.0.0.1, starts
-// Debian's Chromium headless through playwright-core with a fresh profile, and gives
-// the tests the page's screen as text rows, its cursor, its pixels and its keyboard.
+// The browser tests' harness: the built web edition served on 127.0.0.1 (by the nginx
+// that tests/web/run starts, else by a small server of its own), Debian's Chromium
+// headless through playwright-core with a fresh profile, and the page's screen as text
+// rows, its cursor, its pixels and its keyboard.
 import { createServer } from 'node:http';
-import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { readFile, mkdtemp, rm, symlink, rename, readlink } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -14,10 +15,13 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = path.resolve(process.env.LT_WEB_SITE ?? path.join(here, '../../build-web/site'));
 export const probeDir = path.join(siteDir, '../probe');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
-// A static server of the site folder on 127.0.0.1 only; resolves to its base URL.
+// nginx serving the site (tests/web/run), or a static server of the site folder on
+// 127.0.0.1 only; resolves to its base URL.
 export async function serveSite() {
+  if (process.env.LT_WEB_URL) return { url: process.env.LT_WEB_URL, close: () => {}, nginx: true };
   const server = createServer(async (request, response) => {
     const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(siteDir, path.normalize(name));
@@ -32,6 +36,23 @@ export async function serveSite() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// While fn runs, nginx serves the folder dir in place of the built site.
+export async function whileServing(dir, fn) {
+  const link = process.env.LT_WEB_SERVED;
+  if (!link) throw new Error('no nginx: run the browser tests with tests/web/run');
+  const original = await readlink(link);
+  const swap = async (target) => {
+    await symlink(target, `${link}.next`);
+    await rename(`${link}.next`, link);  // at once: a request sees one site or the other
+  };
+  await swap(dir);
+  try {
+    return await fn();
+  } finally {
+    await swap(original);
+  }
 }
 
 function chromiumPath() {
@@ -78,24 +99,33 @@ export class GamePage {
     page.on('requestfailed', (r) => this.errors.push(`request failed: ${r.url()}`));
   }
 
-  // The screen as 25 rows of text, trailing spaces dropped, and the cursor.
-  async screen() {
-    return this.page.evaluate(() => {
+  // The screen as 25 rows of text, trailing spaces dropped, and the cursor; with
+  // points ([row, column, fx, fy], fx and fy where in the cell, 0..1), their colours as
+  // "#rrggbb" read in the same moment, so of the same frame as the text.
+  async screen(points = []) {
+    return this.page.evaluate((where) => {
       const text = document.getElementById('screen-text');
       const rows = text.textContent.split('\n').map((r) => r.replace(/\s+$/, ''));
       while (rows.length < 25) rows.push('');
       const [row, column] = (text.dataset.cursor || '0,0').split(',').map(Number);
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80;
+      const h = canvas.height / 25;
+      const pixels = where.map(([r, c, x = 0.5, y = 0.5]) => {
+        const d = canvas.getContext('2d').getImageData(Math.floor((c - 1 + x) * w), Math.floor((r - 1 + y) * h), 1, 1).data;
+        return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase();
+      });
       return { rows, cursor: text.dataset.cursor ? { row, column } : null,
-        state: document.body.dataset.state };
-    });
+        state: document.body.dataset.state, pixels };
+    }, points);
   }
 
   // Waits until check(screen) holds; fails with the screen in the message.
-  async until(what, check, deadlineMs = DEADLINE_MS) {
+  async until(what, check, deadlineMs = DEADLINE_MS, points = []) {
     const end = Date.now() + deadlineMs;
     let screen;
     for (;;) {
-      screen = await this.screen();
+      screen = await this.screen(points);
       if (check(screen)) return screen;
       if (Date.now() > end) {
         throw new Error(`no ${what} on\n${screen.rows.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n')}`);

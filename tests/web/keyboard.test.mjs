@@ -1,7 +1,6 @@
 // The PC keyboard in the browser: the exact-keyboard control, Shift+Q and Caps Lock
 // with Q typed as letters, lone modifiers ending the introduction's wait, Ctrl+C and
-// Ctrl+Pause as Ctrl+Break, the browser's default actions kept from the game's keys,
-// the beep and full screen with the keyboard locked.
+// Ctrl+Pause as Ctrl+Break, the beep and full screen with the keyboard locked.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';
@@ -78,22 +77,6 @@ test('Ctrl+C and Ctrl+Pause in a line input are Ctrl+Break', async () => {
   }
 });
 
-test("the game's keys never do the browser's default action; the page's controls keep theirs", async () => {
-  const p = await startedGame();
-  await p.page.evaluate(() => {
-    window.prevented = [];
-    window.addEventListener('keydown', (e) => window.prevented.push(`${e.code}:${e.defaultPrevented}`));
-  });
-  for (const key of ['Space', 'Backspace', 'Tab', 'ArrowDown', 'F5', 'Control+r']) await p.press(key);
-  assert.deepEqual(await p.page.evaluate(() => window.prevented.filter((e) => !e.startsWith('Control'))),
-    ['Space:true', 'Backspace:true', 'Tab:true', 'ArrowDown:true', 'F5:true', 'KeyR:true']);
-  await p.page.focus('#exact');
-  await p.press('Space');  // toggles the control, and does not reach the game
-  assert.equal(await p.page.isChecked('#exact'), true);
-  await p.page.click('#exact');
-  assert.deepEqual(p.errors, []);
-});
-
 test('the beep is a short tone once a key has been pressed', async () => {
   const page = await browser.context.newPage();
   await page.addInitScript(() => {
@@ -129,7 +112,7 @@ test('full screen locks the keyboard where the browser can', async () => {
   const hasLock = await page.evaluate(() => Boolean(navigator.keyboard?.lock));
   await page.waitForFunction((want) => window.locks === want, hasLock ? 1 : 0, { timeout: 30000 });
   assert.ok(!(await page.isVisible('#controls')), 'the controls leave the screen to the game');
-  await p.press('F12');  // the keyboard still plays
+  await p.press('F9');  // the keyboard still plays
   await p.awaitMainScreen(1);
   await page.evaluate(() => document.exitFullscreen());
   assert.deepEqual(p.errors, []);

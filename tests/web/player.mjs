@@ -87,7 +87,7 @@ export class Player extends GamePage {
 
   async startGame() {
     await this.watchTitle();
-    await this.press('F12');  // no trap catches it and no line input reads it
+    await this.press('F9');  // no trap catches it and no line input reads it
     await this.awaitMainScreen(1);
   }
 
@@ -198,7 +198,7 @@ Object.assign(Player.prototype, {
   },
 
   // Line 4, the instruction screen's Enter, the walk from row 11, column 40 through the
-  // doorway onto the word "Bathroom" with the given keys; F12 ends the arrival's wait.
+  // doorway onto the word "Bathroom" with the given keys; F9 ends the arrival's wait.
   async move(keys = { left: 'ArrowLeft', up: 'ArrowUp' }) {
     await this.select(4);
     await this.until('instruction screen', (s) =>
@@ -220,7 +220,7 @@ Object.assign(Player.prototype, {
     await this.press(keys.up);
     await this.until('arrival', (s) => s.rows.every((r, i) => r === (i === 12 ? spaces(36) + 'Bathroom' : '')) && s.cursor === null);
     ++this.day;
-    await this.press('F12');
+    await this.press('F9');
     if (this.day <= 45) await this.awaitMainScreen(1);
   },
 });

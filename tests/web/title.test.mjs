@@ -14,13 +14,12 @@ after(async () => { await browser?.close(); server?.close(); });
 
 test('the title, the introduction and the main menu', async () => {
   const p = await Player.open(browser.context, server.url);
-  await p.until('red banner', Player.showsBanner);
-  for (const [row, column] of [[10, 24], [11, 34], [13, 55]]) {
-    assert.equal(await p.pixel(row, column), '#AA0000', `banner cell ${row},${column}`);
-  }
-  assert.equal(await p.pixel(11, 36), '#000000', 'the gap around BY is black');
+  // The pixels of the frame whose text shows the banner: it flickers 50 ms apart.
+  const banner = await p.until('red banner', Player.showsBanner, undefined, [[10, 24], [11, 34], [13, 55], [11, 36]]);
+  assert.deepEqual(banner.pixels, ['#AA0000', '#AA0000', '#AA0000', '#000000'],
+    'banner cells 10,24 11,34 13,55 red, the gap around BY at 11,36 black');
   await p.until('introduction', Player.showsIntroduction);
-  await p.press('F12');
+  await p.press('F9');
   await p.awaitMainScreen(1);
 
   // The highlighted line: light grey behind black letters; the others grey on black.

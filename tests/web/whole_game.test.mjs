@@ -63,7 +63,8 @@ test('a whole game from the title to the net total, then a new game', async () =
   const last = await p.until('the end of the program', (s) => s.state === 'ended');
   assert.equal(last.rows[10], spaces(35) + 'Game Over', 'the last screen stays');
   assert.ok(await p.page.isVisible('#new-game'));
-  await p.press('Enter');  // keys after the end do nothing
+  assert.ok(await p.page.isVisible('#end-message'));
+  await p.press('a');  // keys after the end do not reach the ended game
   assert.equal((await p.screen()).rows[10], spaces(35) + 'Game Over');
 
   await p.page.click('#new-game');
@@ -71,7 +72,7 @@ test('a whole game from the title to the net total, then a new game', async () =
   await p.watchTitle();
   assert.equal((await p.screen()).state, 'running');
   assert.ok(!(await p.page.isVisible('#new-game')));
-  await p.press('F12');
+  await p.press('F9');
   await p.awaitMainScreen(1);
   assert.deepEqual(p.errors, []);
 });
