@@ -10,7 +10,7 @@
 
 #include "console/console.hpp"
 #include "game/whole_game.hpp"
-#include "terminal/conventions.hpp"
+#include "terminal/ansi/conventions.hpp"
 #include "terminal/posix/posix_terminal.hpp"
 
 #ifndef LT_VERSION

@@ -6,7 +6,7 @@
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 #include "tests/support/game_script.hpp"
 
 namespace lt {
@@ -16,7 +16,10 @@ namespace {
 // is one flag test (the headless one hears of every step, so it is not used here).
 class QuietTerminal final : public terminal::Terminal {
  public:
-  bool TakeEvent(pc::KeyEvent&) override { return false; }
+  bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
+    events.clear();
+    return false;
+  }
   void Wait(std::int64_t) override {}
   void Present(const pc::TextScreen&) override {}
   std::int64_t MonotonicMs() override { return 0; }
@@ -54,7 +57,7 @@ void BM_HeadlessGameOf46Moves(benchmark::State& state) {
   for (auto _ : state) {
     terminal::HeadlessTerminal term;
     testing::PlayIdleGame(term);
-    console::Console con(term);
+    console::Console con(term, &term);
     core::Game game(con, FullScreenTable());
     core::StartUp(game);
     core::ShowTitle(game);

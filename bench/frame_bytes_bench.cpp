@@ -10,8 +10,8 @@
 #include "game/core/day_loop.hpp"
 #include "game/core/start_up.hpp"
 #include "game/screen_table.hpp"
-#include "terminal/ansi_renderer.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 #include "tests/support/game_script.hpp"
 
 namespace lt {
@@ -22,7 +22,6 @@ namespace {
 class RenderingTerminal final : public terminal::Terminal {
  public:
   explicit RenderingTerminal(terminal::HeadlessTerminal& script) : script_(script) {}
-  bool TakeEvent(pc::KeyEvent& event) override { return script_.TakeEvent(event); }
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
     return script_.TakeArrival(events);
   }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "pc/text_screen.hpp"
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 namespace {
 

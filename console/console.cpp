@@ -37,8 +37,8 @@ int ClampColumn(int column) {
 
 }  // namespace
 
-Console::Console(terminal::Terminal& terminal)
-    : terminal_(terminal), wantsSteps_(terminal.WantsSteps()) {
+Console::Console(terminal::Terminal& terminal, StepObserver* observer)
+    : terminal_(terminal), observer_(observer) {
   UpdateAttention();
 }
 
@@ -49,149 +49,15 @@ void Console::BeginOperation() {
   PollTraps();
 }
 
-// One look at the terminal: waiting events that may go on now (their handler has
-// returned, the keys before a break are taken) act first; then each arrival is
-// classified, or joins behind what still waits.
+// One look at the terminal: waiting events that may go on now act first; then each
+// arrival is classified, or joins behind what still waits.
 void Console::TakeEvents() {
-  if (!waiting_.empty()) ReleaseWaiting();
-  while (terminal_.TakeArrival(arrival_)) Admit(arrival_, ++arrivals_);
-}
-
-void Console::Admit(const std::vector<pc::KeyEvent>& events, std::uint64_t arrival) {
-  std::size_t i = 0;
-  if (waiting_.empty()) {
-    for (; i < events.size(); ++i) {
-      WaitingEvent next{events[i], arrival};
-      const Outcome outcome = Classify(next, false);
-      if (outcome == Outcome::kTaken) continue;
-      if (outcome == Outcome::kHeldBack) waiting_.push_back(next);
-      ++i;
-      break;
-    }
-  }
-  for (; i < events.size(); ++i) waiting_.push_back(WaitingEvent{events[i], arrival});
-}
-
-// Each event, in arrival order, against the trap states of this moment. `forWait`:
-// the game is about to wait for the player, so a break acts whatever is queued.
-Console::Outcome Console::Classify(WaitingEvent& next, bool forWait) {
-  const pc::KeyEvent& event = next.event;
-  if (next.arrival != classifying_) {
-    classifying_ = next.arrival;
-    arrivalFirstPush_ = pushes_;
-  }
-  if (next.isBreak) Break();  // held back until the keys before it were taken
-  const int caught = traps_.Capture(event, status_);
-  if (caught != 0) {
-    ++presses_;
-    if (caught == KeyTraps::kRefused) {
-      terminal_.Beep();
-      return Outcome::kTaken;
-    }
-    UpdateAttention();
-    // A press that will start a handler holds the rest; one of a held trap, or of a
-    // trap with no handler, is only remembered.
-    const KeyTrap& trap = traps_.Trap(caught);
-    if (trap.state != TrapState::kOn || !trap.handler) return Outcome::kTaken;
-    gate_ = Gate::kHandler;
-    gateTrap_ = caught;
-    gateStarted_ = false;
-    return Outcome::kHoldsRest;
-  }
-  if (IsBreak(event)) {
-    if (!forWait && KeysOfArrivalQueued()) {
-      next.isBreak = true;
-      gate_ = Gate::kTypeAhead;
-      gatePops_ = pushes_;
-      return Outcome::kHeldBack;
-    }
-    Break();
-  }
-  if (event.press) ++presses_;
-  status_ = pc::ApplyToStatus(status_, event);
-  const auto typed = pc::Translate(event, status_);
-  if (typed) Enqueue(*typed);
-  return Outcome::kTaken;
-}
-
-// Ctrl+C or Ctrl+Break, by the status byte before the press.
-bool Console::IsBreak(const pc::KeyEvent& event) const {
-  if (!event.press || (status_ & pc::status::kCtrl) == 0) return false;
-  if (event.scan == pc::scan::kScrollLock) return true;
-  const auto typed = pc::Translate(event, pc::ApplyToStatus(status_, event));
-  return typed && typed->character == 3;
-}
-
-// Keys of the arrival being classified that the line editor has not taken yet.
-bool Console::KeysOfArrivalQueued() const {
-  return pushes_ > (arrivalFirstPush_ > pops_ ? arrivalFirstPush_ : pops_);
-}
-
-bool Console::GateOpen() {
-  switch (gate_) {
-    case Gate::kOpen:
-      return true;
-    case Gate::kHandler:
-      // A press whose run was called off (its trap disarmed) starts nothing.
-      if (!gateStarted_ && !traps_.Trap(gateTrap_).pending) gate_ = Gate::kOpen;
-      break;
-    case Gate::kNextWait:
-      break;
-    case Gate::kTypeAhead:
-      if (pops_ >= gatePops_) gate_ = Gate::kOpen;
-      break;
-  }
-  return gate_ == Gate::kOpen;
-}
-
-void Console::ReleaseWaiting() {
-  while (!waiting_.empty() && GateOpen()) {
-    WaitingEvent next = waiting_.front();
-    waiting_.pop_front();
-    if (Classify(next, false) == Outcome::kHeldBack) waiting_.push_front(next);
-  }
-  if (waiting_.empty()) gate_ = Gate::kOpen;
-}
-
-// The game would wait for the player now: the first waiting event is classified,
-// whatever it waits for, so a wait takes only as many as it needs. The ones behind
-// it wait behind it if it starts a handler, otherwise for the game's next wait: once
-// the game has waited for the player inside a handler run, the run's return is no
-// longer the moment the player's next key would come (a screen's loop goes on).
-bool Console::ReleaseOneForWait() {
-  if (waiting_.empty()) return false;
-  WaitingEvent next = waiting_.front();
-  waiting_.pop_front();
-  if (Classify(next, true) == Outcome::kTaken) gate_ = Gate::kNextWait;
-  if (waiting_.empty()) gate_ = Gate::kOpen;
-  return true;
-}
-
-void Console::HandlerStarted(int trap) {
-  if (gate_ != Gate::kHandler || gateTrap_ != trap || gateStarted_) return;
-  gateStarted_ = true;
-  gateDepth_ = traps_.Depth();
-}
-
-// The run that the events wait for has returned: they act now.
-void Console::HandlerReturned(int trap, int depth) {
-  if (gate_ != Gate::kHandler || gateTrap_ != trap || !gateStarted_ || gateDepth_ != depth) return;
-  gate_ = Gate::kOpen;
-  ReleaseWaiting();
+  arrival_.Release();
+  while (terminal_.TakeArrival(arrived_)) arrival_.Admit(arrived_);
   UpdateAttention();
 }
 
-void Console::Enqueue(pc::TypedKey key) {
-  if (typeAhead_.size() >= kTypeAheadLimit) {
-    terminal_.Beep();  // the queue is full: the key is refused
-    return;
-  }
-  typeAhead_.push_back(key);
-  ++pushes_;
-}
-
 void Console::Break() {
-  typeAhead_.clear();
   for (const char c : std::string_view("*Break*"))
     screen_.PutCharacter(static_cast<std::uint8_t>(c));
   screen_.ShowCursor(false);
@@ -201,27 +67,28 @@ void Console::Break() {
 
 // A pending trap that can run starts its handler here, as a subroutine.
 void Console::PollTrapsSlow() {
-  if (wantsSteps_) {
-    terminal_.OnStep(++steps_);
+  if (observer_ != nullptr) {
+    observer_->OnStep(++steps_);
     TakeEvents();
   }
   const int trap = traps_.Runnable();
   if (trap == 0) return;
   const TrapHandler handler = traps_.Start(trap);
   const int depth = traps_.Depth();
-  HandlerStarted(trap);
+  arrival_.HandlerStarted(trap);
   UpdateAttention();
-  if (wantsSteps_) terminal_.OnHandler(trap, true);
+  if (observer_ != nullptr) observer_->OnHandler(trap, true);
   handler.run(handler.context);
   traps_.Finish(trap);
   UpdateAttention();
-  if (wantsSteps_) terminal_.OnHandler(trap, false);
-  HandlerReturned(trap, depth);
+  if (observer_ != nullptr) observer_->OnHandler(trap, false);
+  arrival_.HandlerReturned(trap, depth);
+  UpdateAttention();
 }
 
 void Console::DefineKey(int trap, std::string_view definition) {
   BeginOperation();
-  if (trap < 15 || trap > KeyTraps::kCount || definition.size() != 2) return;
+  if (trap <= KeyTraps::kBuiltIn || trap > KeyTraps::kCount || definition.size() != 2) return;
   traps_.Define(trap, static_cast<std::uint8_t>(definition[0]),
                 static_cast<std::uint8_t>(definition[1]));
 }
@@ -235,8 +102,8 @@ void Console::ArmTrap(int trap) {
 void Console::DisarmTrap(int trap) {
   BeginOperation();
   traps_.Disarm(trap);
+  arrival_.Release();  // a run the events waited for may be off
   UpdateAttention();
-  if (!waiting_.empty()) ReleaseWaiting();  // a run the events waited for may be off
 }
 
 void Console::BindTrap(int trap, TrapHandler handler) {
@@ -247,18 +114,23 @@ void Console::BindTrap(int trap, TrapHandler handler) {
 
 void Console::ClearKeyboardStates() {
   BeginOperation();
-  status_ = 0;
+  arrival_.ClearStatus();
 }
 
 // ---- Waits ---------------------------------------------------------------------------
+
+// Shows the screen as it stands, then blocks until keys arrive or the deadline comes.
+void Console::WaitForPlayer(std::int64_t deadlineMs) {
+  terminal_.Present(screen_);
+  terminal_.Wait(deadlineMs);
+}
 
 void Console::IdleWait() {
   for (;;) {
     TakeEvents();
     if (traps_.Runnable() != 0) return;
-    if (ReleaseOneForWait()) continue;
-    terminal_.Present(screen_);
-    terminal_.Wait(terminal::kNoDeadline);
+    if (arrival_.ReleaseOneForWait()) continue;
+    WaitForPlayer(terminal::kNoDeadline);
   }
 }
 
@@ -273,32 +145,25 @@ void Console::PresentFrameAt(std::int64_t dueMs) {
 
 void Console::TimedWait(int seconds) {
   BeginOperation();
-  const std::uint64_t pressesBefore = presses_;  // keys typed earlier do not end the wait
+  const std::uint64_t pressesBefore = arrival_.Presses();  // keys typed earlier do not count
   const std::int64_t ticks = TimedWaitTicks(seconds);
   const std::int64_t deadline =
       ticks == 0 ? terminal::kNoDeadline : MsOfTick(TickAt(terminal_.MonotonicMs()) + ticks);
   for (;;) {
     TakeEvents();
-    if (presses_ != pressesBefore) return;
+    if (arrival_.Presses() != pressesBefore) return;
     if (deadline != terminal::kNoDeadline && terminal_.MonotonicMs() >= deadline) return;
-    if (ReleaseOneForWait()) continue;
-    terminal_.Present(screen_);
-    terminal_.Wait(deadline);
+    if (arrival_.ReleaseOneForWait()) continue;
+    WaitForPlayer(deadline);
   }
 }
 
-pc::TypedKey Console::NextTypedKey() {
+pc::TypedKey Console::NextKey() {
   for (;;) {
     TakeEvents();
-    if (!typeAhead_.empty()) {
-      const pc::TypedKey key = typeAhead_.front();
-      typeAhead_.pop_front();
-      ++pops_;
-      return key;
-    }
-    if (ReleaseOneForWait()) continue;
-    terminal_.Present(screen_);
-    terminal_.Wait(terminal::kNoDeadline);
+    if (const auto key = arrival_.TakeTyped()) return *key;
+    if (arrival_.ReleaseOneForWait()) continue;
+    WaitForPlayer(terminal::kNoDeadline);
   }
 }
 
@@ -450,7 +315,7 @@ void Console::ReadLineInto(std::string_view prompt, bool questionMark,
   if (questionMark) shown += "? ";
   for (;;) {
     PrintFitted(shown);
-    const LineVerdict verdict = store(EditLine());
+    const LineVerdict verdict = store(LineEditor(screen_, *this).Run());
     if (verdict == LineVerdict::kAccepted) return;
     screen_.EndLine();
     const std::string_view message = RejectionMessage(verdict);

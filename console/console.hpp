@@ -5,13 +5,8 @@
 // does its work. Arguments given as Value are read after that, so a handler that
 // runs at the step is seen by the operation, as it is by the game's own steps.
 //
-// Events that arrive together (one arrival) act one after another, as if each had
-// come at its own moment: the events behind a press that starts a handler wait until
-// that handler has returned, or until the game is about to wait for the player (the
-// idle wait, a line input, a timed wait), which then takes them one at a time, as
-// far as it needs them; what it leaves waits for the game's next wait. A press of a
-// held trap, or of one with no handler, holds nothing. A Ctrl+C or Ctrl+Break acts
-// only once the line editor has taken the keys of its arrival queued before it.
+// Key events are taken in through the key-arrival machine (key_arrival.hpp), which
+// decides, event by event, which are captured, queued or held.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_arrival.hpp"
 #include "console/key_traps.hpp"
+#include "console/line_editor.hpp"
 #include "console/random.hpp"
+#include "console/step_observer.hpp"
 #include "console/text_value.hpp"
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
@@ -112,11 +110,11 @@ inline Item Tab(int column) {
   return item;
 }
 
-class Console {
+class Console final : private KeyArrival::Effects, private LineEditor::Keys {
  public:
-  static constexpr std::size_t kTypeAheadLimit = 65536;
+  static constexpr std::size_t kTypeAheadLimit = KeyArrival::kTypeAheadLimit;
 
-  explicit Console(terminal::Terminal& terminal);
+  explicit Console(terminal::Terminal& terminal, StepObserver* observer = nullptr);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -172,83 +170,34 @@ class Console {
 
   // ---- For the program's end and for tests.
   const pc::TextScreen& Screen() const { return screen_; }
-  pc::TextScreen& MutableScreen() { return screen_; }
-  RandomGenerator& Random() { return random_; }
-  KeyTraps& Traps() { return traps_; }
-  std::size_t TypeAheadSize() const { return typeAhead_.size(); }
-  // Events that arrived behind a captured press and have not been classified yet.
-  std::size_t WaitingEvents() const { return waiting_.size(); }
-  std::uint8_t StatusByte() const { return status_; }
-  bool FunctionKeyLineShown() const { return functionKeyLine_; }
+  std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
   void Present() { terminal_.Present(screen_); }
 
  private:
-  class LineEditor;
-  friend class LineEditor;
-
-  // What the classification of one event means for the events behind it.
-  enum class Outcome : std::uint8_t {
-    kTaken,      // done: the next event can be classified
-    kHoldsRest,  // a press that starts a handler: the rest wait for its run
-    kHeldBack,   // a break behind keys of its arrival: it waits itself, and the rest
-  };
-  // What the events at the front of waiting_ wait for: nothing; the return of the
-  // handler run a press starts; the game's next wait for the player (a wait came
-  // first, inside that run); the line editor's taking of the keys before a break.
-  enum class Gate : std::uint8_t { kOpen, kHandler, kNextWait, kTypeAhead };
-  struct WaitingEvent {
-    pc::KeyEvent event;
-    std::uint64_t arrival;
-    bool isBreak = false;  // held back as a break: it stays one, whatever the states then
-  };
-
   void BeginOperation();  // takes in arrived events, then the step point
   void PollTrapsSlow();
   void TakeEvents();
-  void Admit(const std::vector<pc::KeyEvent>& events, std::uint64_t arrival);
-  Outcome Classify(WaitingEvent& event, bool forWait);
-  bool IsBreak(const pc::KeyEvent& event) const;
-  bool KeysOfArrivalQueued() const;
-  bool GateOpen();
-  void ReleaseWaiting();     // classifies waiting events while their gate is open
-  bool ReleaseOneForWait();  // the game is about to wait: the next waiting event acts
-  void HandlerStarted(int trap);
-  void HandlerReturned(int trap, int depth);
-  [[noreturn]] void Break();
-  void Enqueue(pc::TypedKey key);
-  pc::TypedKey NextTypedKey();  // waits until the queue holds a key
+  void Beep() override { terminal_.Beep(); }
+  [[noreturn]] void Break() override;
+  pc::TypedKey NextKey() override;  // waits until the queue holds a key
+  void ToggleFunctionKeyLine() override;
+  void WaitForPlayer(std::int64_t deadlineMs);  // shows the screen, then waits
   void PrintItem(const Item& item);
   void PrintFitted(std::string_view text);
   void PrintRaw(std::string_view text);
   void TabTo(int column);
-  std::string EditLine();
   void ReadLineInto(std::string_view prompt, bool questionMark,
                     const std::function<LineVerdict(const std::string&)>& store);
-  void ToggleFunctionKeyLine();
-  void UpdateAttention() { attention_ = wantsSteps_ || traps_.AnyPending(); }
+  void UpdateAttention() { attention_ = observer_ != nullptr || traps_.AnyPending(); }
 
   terminal::Terminal& terminal_;
   pc::TextScreen screen_;
   RandomGenerator random_;
   KeyTraps traps_;
-  std::deque<pc::TypedKey> typeAhead_;
-  std::uint64_t pushes_ = 0;  // keys ever put into the type-ahead queue
-  std::uint64_t pops_ = 0;    // keys ever taken out by the line editor
-  // Arrivals: the buffer one is taken into, how many were taken, the events that wait.
-  std::vector<pc::KeyEvent> arrival_;
-  std::uint64_t arrivals_ = 0;
-  std::deque<WaitingEvent> waiting_;
-  std::uint64_t classifying_ = 0;       // the arrival of the event classified last
-  std::uint64_t arrivalFirstPush_ = 0;  // pushes_ when that arrival's first event came
-  Gate gate_ = Gate::kOpen;
-  int gateTrap_ = 0;          // kHandler: whose run
-  bool gateStarted_ = false;  // kHandler: the run has started, at this depth
-  int gateDepth_ = 0;
-  std::uint64_t gatePops_ = 0;  // kTypeAhead: pops_ at which the keys before it are taken
-  std::uint8_t status_ = 0;
-  std::uint64_t presses_ = 0;  // every press counts: it ends a timed wait
+  KeyArrival arrival_{traps_, *this};
+  std::vector<pc::KeyEvent> arrived_;  // the buffer an arrival is taken into
+  StepObserver* observer_;
   std::uint64_t steps_ = 0;
-  bool wantsSteps_ = false;
   bool attention_ = false;
   bool functionKeyLine_ = false;
 };

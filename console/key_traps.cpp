@@ -4,20 +4,18 @@
 namespace lt::console {
 namespace {
 
-constexpr std::uint8_t kBuiltInScans[14] = {59,
-                                            60,
-                                            61,
-                                            62,
-                                            63,
-                                            64,
-                                            65,
-                                            66,
-                                            67,
-                                            68,
-                                            pc::scan::kUp,
-                                            pc::scan::kLeft,
-                                            pc::scan::kRight,
-                                            pc::scan::kDown};
+// The keys of traps 1..14: F1..F10, then the keypad's cursor keys.
+constexpr int kBuiltIn = KeyTraps::kBuiltIn;
+constexpr int kFunctionKeys = 10;
+constexpr std::uint8_t kCursorScans[kBuiltIn - kFunctionKeys] = {pc::scan::kUp, pc::scan::kLeft,
+                                                                 pc::scan::kRight, pc::scan::kDown};
+
+std::uint8_t BuiltInScan(int trap) {
+  if (trap <= kFunctionKeys) return static_cast<std::uint8_t>(pc::scan::kF1 + trap - 1);
+  return kCursorScans[trap - kFunctionKeys - 1];
+}
+
+constexpr std::uint8_t kExtendedFlag = 0x80;  // the flag byte's mark of an extended key
 
 // The flag byte of a press: the shift and lock states that take part, and the
 // extended-key mark.
@@ -26,17 +24,17 @@ std::uint8_t PressFlags(const pc::KeyEvent& event, std::uint8_t st) {
   if ((st & pc::status::kShift) != 0) flags |= pc::status::kShift;
   flags |= static_cast<std::uint8_t>(
       st & (pc::status::kCtrl | pc::status::kAlt | pc::status::kNumLock | pc::status::kCapsLock));
-  if (event.extended) flags |= 128;
+  if (event.extended) flags |= kExtendedFlag;
   return flags;
 }
 
 }  // namespace
 
 KeyTraps::KeyTraps() {
-  for (int n = 1; n <= 14; ++n) {
+  for (int n = 1; n <= kBuiltIn; ++n) {
     KeyTrap& trap = traps_[Index(n)];
     trap.defined = true;
-    trap.scan = kBuiltInScans[n - 1];
+    trap.scan = BuiltInScan(n);
   }
 }
 
@@ -46,7 +44,13 @@ void KeyTraps::SetPending(KeyTrap& trap, bool pending) {
   pendingCount_ += pending ? 1 : -1;
 }
 
+const KeyTrap& KeyTraps::Trap(int trap) const {
+  static const KeyTrap kNone;
+  return Exists(trap) ? traps_[Index(trap)] : kNone;
+}
+
 void KeyTraps::Define(int trap, std::uint8_t flags, std::uint8_t scanCode) {
+  if (!Exists(trap)) return;
   KeyTrap& t = traps_[Index(trap)];
   if ((flags & pc::status::kShift) != 0)
     flags |= pc::status::kShift;  // either Shift stands for both
@@ -55,28 +59,33 @@ void KeyTraps::Define(int trap, std::uint8_t flags, std::uint8_t scanCode) {
   t.scan = scanCode;
 }
 
-void KeyTraps::Arm(int trap) { traps_[Index(trap)].state = TrapState::kOn; }
+void KeyTraps::Arm(int trap) {
+  if (Exists(trap)) traps_[Index(trap)].state = TrapState::kOn;
+}
 
 void KeyTraps::Disarm(int trap) {
+  if (!Exists(trap)) return;
   KeyTrap& t = traps_[Index(trap)];
   t.state = TrapState::kOff;
   SetPending(t, false);
 }
 
-void KeyTraps::Bind(int trap, TrapHandler handler) { traps_[Index(trap)].handler = handler; }
+void KeyTraps::Bind(int trap, TrapHandler handler) {
+  if (Exists(trap)) traps_[Index(trap)].handler = handler;
+}
 
 int KeyTraps::Capture(const pc::KeyEvent& event, std::uint8_t statusByte) {
   if (!event.press || event.scan == 0) return 0;
   int caught = 0;
   if (!event.extended) {
-    for (int n = 1; n <= 14 && caught == 0; ++n) {
+    for (int n = 1; n <= kBuiltIn && caught == 0; ++n) {
       const KeyTrap& t = traps_[Index(n)];
       if (t.scan == event.scan && t.state != TrapState::kOff) caught = n;
     }
   }
   if (caught == 0) {
     const std::uint8_t flags = PressFlags(event, statusByte);
-    for (int n = 15; n <= kCount && caught == 0; ++n) {
+    for (int n = kBuiltIn + 1; n <= kCount && caught == 0; ++n) {
       const KeyTrap& t = traps_[Index(n)];
       if (t.defined && t.state != TrapState::kOff && t.flags == flags && t.scan == event.scan) {
         caught = n;

@@ -39,12 +39,15 @@ struct KeyTrap {
 class KeyTraps {
  public:
   static constexpr int kCount = 25;
+  static constexpr int kBuiltIn = 14;  // 1..14 have their keys; 15..25 need DefineKey
   // How deep handlers may nest. A press that would start a handler deeper is
   // refused with a beep, so no key sequence can exhaust the stack.
   static constexpr int kMaxDepth = 200;
 
   KeyTraps();
 
+  // A trap number outside 1..kCount changes nothing.
+  static bool Exists(int trap) { return trap >= 1 && trap <= kCount; }
   void Define(int trap, std::uint8_t flags, std::uint8_t scanCode);
   void Arm(int trap);
   void Disarm(int trap);
@@ -65,12 +68,13 @@ class KeyTraps {
   // Its handler returned: a held trap is on again (and runs again if pressed meanwhile).
   void Finish(int trap);
 
-  const KeyTrap& Trap(int trap) const { return traps_[Index(trap)]; }
+  // The trap of that number; one that is off, with no handler, outside 1..kCount.
+  const KeyTrap& Trap(int trap) const;
   int Depth() const { return depth_; }
   std::uint64_t HandlersRun() const { return handlersRun_; }
 
  private:
-  static std::size_t Index(int trap) { return static_cast<std::size_t>(trap - 1); }
+  static std::size_t Index(int trap) { return static_cast<std::size_t>(trap - 1); }  // 1..kCount
   void SetPending(KeyTrap& trap, bool pending);
 
   std::array<KeyTrap, kCount> traps_{};

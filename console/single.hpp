@@ -24,8 +24,9 @@ inline bool BeyondSingle(double value) {
 }
 
 // Converts a computed row or column to a whole number, a half going to the even
-// neighbour (29.5 gives 30, 28.5 gives 28).
+// neighbour (29.5 gives 30, 28.5 gives 28); NaN gives 0, which no cast may see.
 inline int ToWhole(double value) {
+  if (std::isnan(value)) return 0;
   const double lower = std::floor(value);
   const double fraction = value - lower;
   double whole = lower;

@@ -260,7 +260,7 @@ std::string UpperCase(std::string_view text) {
 std::size_t TextLength(std::string_view text) { return text.size(); }
 
 // Codes outside 0..255 are a caller's error; their low eight bits are taken.
-std::string CharText(int code) { return std::string(1, static_cast<char>(code & 0xFF)); }
+std::string CharText(int code) { return {static_cast<char>(code & 0xFF)}; }
 
 TextConversion ConvertToText(std::string_view line) {
   std::size_t pos = SkipBlanks(line, 0);

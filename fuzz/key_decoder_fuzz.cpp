@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/key_event.hpp"
-#include "terminal/key_decoder.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "pc/key_event.hpp"
 #include "pc/program_end.hpp"
 #include "pc/text_screen.hpp"
-#include "terminal/headless_terminal.hpp"
-#include "terminal/key_decoder.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 namespace {
 
@@ -465,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<KeyEvent> events = KeysOf(data + 3, size - 3);
 
   lt::terminal::HeadlessTerminal term;
-  console::Console con(term);
+  console::Console con(term, &term);
   Referee referee(con, term, events, target);
   for (std::size_t i = 0; i < events.size(); ++i) {
     term.Probe([&referee, i] { referee.AtWait(i); });

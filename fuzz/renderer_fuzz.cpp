@@ -12,7 +12,7 @@
 
 #include "pc/text_screen.hpp"
 #include "support/vterm_screen.hpp"
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 namespace {
 

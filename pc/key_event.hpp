@@ -16,11 +16,18 @@ namespace scan {
 inline constexpr std::uint8_t kEsc = 1;
 inline constexpr std::uint8_t kBackspace = 14;
 inline constexpr std::uint8_t kTab = 15;
-inline constexpr std::uint8_t kQ = 16;
+inline constexpr std::uint8_t kQ = 16;  // the top letter row: Q..P are 16..25
+inline constexpr std::uint8_t kP = 25;
 inline constexpr std::uint8_t kEnter = 28;
 inline constexpr std::uint8_t kCtrl = 29;
+inline constexpr std::uint8_t kA = 30;  // the middle letter row: A..L are 30..38
+inline constexpr std::uint8_t kL = 38;
 inline constexpr std::uint8_t kLeftShift = 42;
+inline constexpr std::uint8_t kZ = 44;  // the bottom letter row: Z..M are 44..50
+inline constexpr std::uint8_t kM = 50;
+inline constexpr std::uint8_t kSlash = 53;  // extended: the keypad's /
 inline constexpr std::uint8_t kRightShift = 54;
+inline constexpr std::uint8_t kKeypadStar = 55;
 inline constexpr std::uint8_t kAlt = 56;
 inline constexpr std::uint8_t kSpace = 57;
 inline constexpr std::uint8_t kCapsLock = 58;
@@ -31,8 +38,11 @@ inline constexpr std::uint8_t kScrollLock = 70;  // with Ctrl: Break
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;
 inline constexpr std::uint8_t kPageUp = 73;
+inline constexpr std::uint8_t kKeypadMinus = 74;
 inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kCentre = 76;  // the keypad's 5
 inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kKeypadPlus = 78;
 inline constexpr std::uint8_t kEnd = 79;
 inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPageDown = 81;
@@ -76,6 +86,10 @@ struct TypedKey {
 
   bool operator==(const TypedKey&) const = default;
 };
+
+// The character code that Ctrl with @, A..Z, [, \, ], ^ or _ types: 0..31.
+constexpr std::uint8_t ControlCode(char c) { return static_cast<std::uint8_t>(c - '@'); }
+inline constexpr std::uint8_t kCtrlC = ControlCode('C');
 
 // Key codes of typed keys beyond the scan codes.
 namespace keycode {

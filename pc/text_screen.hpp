@@ -58,7 +58,7 @@ class TextScreen {
 
  private:
   static std::size_t Index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
   }
 
   std::array<Cell, static_cast<std::size_t>(kRows* kColumns)> cells_{};

@@ -53,15 +53,6 @@ bool WebTerminal::TakeBrowserKey() {
   return true;
 }
 
-bool WebTerminal::TakeEvent(pc::KeyEvent& event) {
-  while (events_.empty()) {
-    if (!TakeBrowserKey()) return false;
-  }
-  event = events_.front();
-  events_.pop_front();
-  return true;
-}
-
 bool WebTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
   events.clear();
   while (events_.empty()) {

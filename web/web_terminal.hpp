@@ -14,7 +14,6 @@ namespace lt::web {
 
 class WebTerminal final : public terminal::Terminal {
  public:
-  bool TakeEvent(pc::KeyEvent& event) override;
   // One browser key event is one arrival: the PC events of that one press or release.
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;

@@ -10,15 +10,6 @@ namespace {
 
 void Redraw(Game& g) { DrawMainMenu(g, static_cast<int>(g.s.choice)); }
 
-// Runs a menu screen; one that is not there yet only gives up the choice.
-void RunScreen(Game& g, ScreenEntry screen) {
-  if (screen != nullptr) {
-    screen(g);
-  } else {
-    g.Set(g.s.choice, 0);
-  }
-}
-
 }  // namespace
 
 void OnUpKey(Game& g) {
@@ -83,7 +74,7 @@ void OnSelectKey(Game& g) {
                                  g.screens.desk};
   for (int k = 1; k <= 7; ++k) {
     if (g.Test([&] { return s.choice == static_cast<float>(k); })) {
-      RunScreen(g, screens[k - 1]);
+      screens[k - 1](g);
     }
   }
   if (g.Test([&] { return s.choice == 8; })) g.con.EndProgram();  // on the cleared screen

@@ -36,7 +36,8 @@ void PaceBanner(Game& g, std::int64_t startMs, bool bannerDrawn) {
   const int pass = static_cast<int>(g.s.loopControl);
   if ((pass - 1) % kPassesPerFrame != 0) return;
   const int frame = (pass - 1) / kPassesPerFrame;
-  if ((frame % 2 == 0) == bannerDrawn) g.con.PresentFrameAt(startMs + frame * kFrameMs);
+  if ((frame % 2 == 0) == bannerDrawn)
+    g.con.PresentFrameAt(startMs + std::int64_t{frame} * kFrameMs);
 }
 
 void BannerAnimation(Game& g) {

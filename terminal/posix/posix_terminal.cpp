@@ -1,8 +1,9 @@
-// The real terminal behind the console: bytes read without blocking into the key
-// decoder (its Ctrl+Z suspends), renderer frames written without blocking (what the
-// terminal does not take goes out from the waits), one poll per wait on the terminal
-// and the signal pipe, full redraws after a resize or continue, and the keyboard
-// protocol asked for at the start and pushed when the terminal answers.
+// The real terminal behind the console. Input and output are kept apart: bytes are
+// read without blocking, decoded and queued in one place (ReadInput, which also
+// suspends at Ctrl+Z and notes the keyboard protocol's answers), and nothing is
+// written but from Present and the waits: renderer frames without blocking (what the
+// terminal does not take goes out from the waits), the bell, the protocol's query and
+// push, and full redraws after a resize or continue.
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
@@ -23,30 +24,8 @@ namespace {
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
 
-// What gives the terminal back, in order: one sequence for each mode the drawing may
-// have left on, then the parking of the cursor.
-constexpr std::string_view kHandBackModes[] = {
-    "\x18",         // CAN: ends a sequence that a frame cut short left open
-    "\x1b[?2026l",  // synchronized output closed
-    "\x1b[0m",      // colours reset
-    "\x1b[?25h",    // cursor shown
-};
-
 [[noreturn]] void InputEnded(const char* why) {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
-}
-
-// The modes handed back (ASCII selected again where the frames use the DEC Special
-// Graphics set), the keyboard protocol's flags popped when they were pushed, and, once
-// something is drawn, the cursor parked at the start of the line below parkRow
-// (scrolling when that is the terminal's last row).
-std::string HandBackBytes(bool popProtocol, int parkRow, bool utf8) {
-  std::string bytes;
-  for (const std::string_view mode : kHandBackModes) bytes += mode;
-  if (!utf8) bytes += "\x1b(B";
-  if (popProtocol) bytes += keyboard_protocol::kPop;
-  if (parkRow > 0) bytes += "\x1b[" + std::to_string(parkRow) + ";1H\r\n";
-  return bytes;
 }
 
 }  // namespace
@@ -94,32 +73,21 @@ std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
 
 // ---- Keys ------------------------------------------------------------------------------
 
-// Reads the terminal at most once a millisecond while nothing arrives: the console
-// asks at every operation, and a key is still taken in within a millisecond.
-bool PosixTerminal::TakeEvent(pc::KeyEvent& event) {
-  Service();
-  if (nextPending_ == pending_.size()) {
+// What one read brought, decoded: one arrival. Reads the terminal at most once a
+// millisecond while nothing arrives: the console asks at every operation, and a key
+// is still taken in within a millisecond.
+bool PosixTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
+  events.clear();
+  TakeNews();
+  if (pending_.empty()) {
     const std::int64_t now = MonotonicMs();
     if (now != lastEmptyReadMs_) {
       if (ReadInput() != ReadResult::kBytes) lastEmptyReadMs_ = now;
       if (decoder_.Holding()) ExpireEscape(now);
     }
   }
-  if (nextPending_ == pending_.size()) return false;
-  event = pending_[nextPending_++];
-  return true;
-}
-
-// The events left from one read (TakeEvent reads only when none is left), so one
-// read of the terminal is one arrival.
-bool PosixTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
-  events.clear();
-  pc::KeyEvent event;
-  if (!TakeEvent(event)) return false;
-  events.push_back(event);
-  events.insert(events.end(), pending_.begin() + static_cast<std::ptrdiff_t>(nextPending_),
-                pending_.end());
-  nextPending_ = pending_.size();
+  if (pending_.empty()) return false;
+  events.swap(pending_);
   return true;
 }
 
@@ -159,26 +127,23 @@ void PosixTerminal::ExpireEscape(std::int64_t now) {
   Collect();
 }
 
-// Moves the decoded events into the pending list; refused characters beep.
+// Moves the decoded events into the pending list; refused characters beep, and an
+// answer that turns the protocol on makes its push due.
 void PosixTerminal::Collect() {
-  if (nextPending_ == pending_.size()) {
-    pending_.clear();
-    nextPending_ = 0;
-  }
   const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
   pending_.insert(pending_.end(), events.begin(), events.end());
   if (decoder_.TakeRefusals() > 0) bellPending_ = true;
   for (const TerminalAnswer& answer : decoder_.TakeAnswers()) {
-    if (protocol_.Answered(answer, MonotonicMs())) PushProtocol();
+    if (protocol_.Answered(answer, MonotonicMs())) pushDue_ = true;
   }
 }
 
 // ---- Keyboard protocol -----------------------------------------------------------------
 
-// The question goes out before the first frame and nothing waits for its answer: keys
-// are decoded as they come, legacy or protocol, all along.
+// The question goes out with the first frame, ahead of it, and nothing waits for its
+// answer: keys are decoded as they come, legacy or protocol, all along.
 void PosixTerminal::AskForProtocol() {
-  Send(keyboard_protocol::kQuery);
+  unsent_ += keyboard_protocol::kQuery;
   protocol_.Asked(MonotonicMs());
 }
 
@@ -192,22 +157,24 @@ void PosixTerminal::PushProtocol() {
   Send(keyboard_protocol::kPush);
 }
 
-// Ctrl+Z: the terminal goes back to the shell until the process is continued.
+// Ctrl+Z: the terminal goes back to the shell until the process is continued; raw
+// mode is taken again at once (reads rely on it), the redraw waits for the next write.
 void PosixTerminal::Suspend() {
   Collect();
-  if (rawMode_->Suspend()) Service();
+  if (rawMode_->Suspend()) TakeNews();
 }
 
 // ---- Waiting ---------------------------------------------------------------------------
 
 void PosixTerminal::Wait(std::int64_t deadlineMs) {
   for (;;) {
-    Service();
-    if (nextPending_ < pending_.size()) return;
+    TakeNews();
+    WriteDue();
+    if (!pending_.empty()) return;
     const std::int64_t now = MonotonicMs();
     if (decoder_.Holding()) {
       ExpireEscape(now);
-      if (nextPending_ < pending_.size()) return;
+      if (!pending_.empty()) return;
     }
     if (deadlineMs != kNoDeadline && now >= deadlineMs) return;
     if (bellPending_ && unsent_.empty()) {
@@ -247,9 +214,9 @@ int PosixTerminal::PollTimeout(std::int64_t now, std::int64_t deadlineMs) const 
   return static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX));
 }
 
-// What the signal handlers reported: raw mode back after a stop, the size read
-// again, the screen redrawn in full.
-void PosixTerminal::Service() {
+// What the signal handlers reported, taken in without a write: raw mode back after a
+// stop, the size read again; the push and the full redraw become due.
+void PosixTerminal::TakeNews() {
   if (!rawMode_->NewsArrived() && rawMode_->Active()) return;
   const SignalNews news = rawMode_->TakeNews();
   bool redraw = news.resized || news.continued;
@@ -260,21 +227,35 @@ void PosixTerminal::Service() {
     unsentFrom_ = 0;
     pushEnd_ = std::string::npos;
     frameDue_ = false;
-    PushProtocol();
+    pushDue_ = true;
     redraw = true;
   }
   if (!redraw) return;
   ReadSize();
-  Redraw();
+  redrawDue_ = true;
+}
+
+// What the input side made due: the protocol's push, then the full redraw.
+void PosixTerminal::WriteDue() {
+  if (pushDue_) {
+    pushDue_ = false;
+    PushProtocol();
+  }
+  if (redrawDue_) {
+    redrawDue_ = false;
+    Redraw();
+  }
 }
 
 // ---- Screen ----------------------------------------------------------------------------
 
 void PosixTerminal::Present(const pc::TextScreen& screen) {
-  Service();
+  TakeNews();
+  WriteDue();
   last_ = screen;
   if (!presented_) {
     presented_ = true;
+    if (!Flush()) InputEnded("the terminal failed");  // the protocol's query first
     Redraw();
     return;
   }
@@ -323,8 +304,7 @@ void PosixTerminal::DrawDue() {
       static_cast<int>((message.size() + static_cast<std::size_t>(columns_) - 1) /
                        static_cast<std::size_t>(columns_));
   UpdateHandBack(std::min(messageRows, rows_));
-  unsent_ += std::string("\x1b[?2026l\x1b[0m") + (utf8_ ? "" : "\x1b(B") +
-             "\x1b[?25l\x1b[2J\x1b[H" + message;
+  unsent_ += renderer_.Message(message);
 }
 
 namespace {
@@ -356,7 +336,15 @@ void PosixTerminal::UpdateHandBack(int parkRow) {
   if (parkRow == parkRow_ && handBackSet_) return;
   parkRow_ = parkRow;
   handBackSet_ = true;
-  rawMode_->SetHandBack(HandBackBytes(false, parkRow, utf8_), HandBackBytes(true, parkRow, utf8_));
+  // The modes, the protocol's flags popped in the variant for while they are pushed
+  // and, once something is drawn, the cursor parked below the drawing.
+  std::string plain = renderer_.HandBackModes();
+  std::string popping = plain + std::string(keyboard_protocol::kPop);
+  if (parkRow > 0) {
+    plain += AnsiRenderer::ParkBelow(parkRow);
+    popping += AnsiRenderer::ParkBelow(parkRow);
+  }
+  rawMode_->SetHandBack(plain, popping);
 }
 
 void PosixTerminal::Send(std::string_view bytes) {
@@ -416,14 +404,8 @@ void PosixTerminal::AppendBell(std::string& bytes, std::int64_t now) {
   bytes += '\a';
 }
 
-void PosixTerminal::Beep() {
-  if (bellPending_) return;  // the wait rings it once the gap has passed
-  bellPending_ = true;
-  if (!unsent_.empty()) return;  // rings from the wait, once the terminal takes output again
-  std::string bell;
-  AppendBell(bell, MonotonicMs());
-  if (!bell.empty()) Send(bell);
-}
+// Only marks the bell: it rings with the next frame or from the next wait.
+void PosixTerminal::Beep() { bellPending_ = true; }
 
 // ---- Time ------------------------------------------------------------------------------
 

@@ -12,10 +12,10 @@
 
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
-#include "terminal/ansi_renderer.hpp"
-#include "terminal/conventions.hpp"
-#include "terminal/key_decoder.hpp"
-#include "terminal/keyboard_protocol.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
+#include "terminal/ansi/conventions.hpp"
+#include "terminal/ansi/key_decoder.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
 #include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
 
@@ -43,15 +43,15 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool TakeEvent(pc::KeyEvent& event) override;
   // What one read brought, decoded: one arrival.
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
   TimeOfDay LocalTime() override;
-  // Rings the bell, at most once per kBellGapMs however many beeps come meanwhile:
-  // a beep within the gap rings when the gap ends.
+  // Rings the bell with the next frame or from the next wait, at most once per
+  // kBellGapMs however many beeps come meanwhile: a beep within the gap rings when
+  // the gap ends.
   void Beep() override;
   static constexpr std::int64_t kBellGapMs = 100;
 
@@ -62,7 +62,8 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
                 const Conventions& conventions);
 
-  void Service();
+  void TakeNews();
+  void WriteDue();
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();
@@ -90,7 +91,6 @@ class PosixTerminal final : public Terminal {
   KeyDecoder decoder_;
   AnsiRenderer renderer_;
   std::vector<pc::KeyEvent> pending_;  // decoded, not yet taken
-  std::size_t nextPending_ = 0;
   std::int64_t lastByteMs_ = 0;        // when the decoder was last fed
   std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
   std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
@@ -107,6 +107,8 @@ class PosixTerminal final : public Terminal {
   std::size_t pushEnd_ = std::string::npos;  // where a push waiting in unsent_ ends
   bool frameDue_ = false;
   bool bellPending_ = false;
+  bool pushDue_ = false;    // the protocol's push, at the next write
+  bool redrawDue_ = false;  // a full redraw after a resize or continue, at the next write
   std::int64_t lastBellMs_ = -kBellGapMs;
   ProtocolDetection protocol_;
   bool handBackSet_ = false;  // the raw mode has hand-back bytes for parkRow_

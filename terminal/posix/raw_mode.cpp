@@ -7,12 +7,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and the rest are POSIX
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace lt::terminal {
 namespace {
 
 constexpr std::size_t kHandBackMax = 128;
-constexpr std::size_t kAltStackSize = 64 * 1024;
+constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 // Once the output has waited this long for room after what the terminal has not read
 // was dropped, the hand-back is given up (a terminal that takes nothing at all).
 constexpr std::int64_t kAfterFlushWaitMs = 100;
@@ -72,10 +73,10 @@ struct Record {
   volatile sig_atomic_t continued = 0;
   int endSignals[kMaxSignals]{};  // every terminating signal the handlers take
   int endCount = 0;
+  // The dispositions found at the start, by signal number: where a handler chains to.
+  struct sigaction previous[kMaxSignals] {};
 };
 Record gRecord;
-// The dispositions found at the start, by signal number: where a handler chains to.
-struct sigaction gPrevious[kMaxSignals];
 
 bool SameModes(const termios& a, const termios& b) {
   if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
@@ -158,15 +159,15 @@ bool RecurringFault(int signalNumber, const siginfo_t* info) {
 // default (death, as if nothing had been caught) or a handler installed before, such
 // as a sanitizer's, which then reports. The signal is blocked here, so the raised one
 // is taken when the handler returns; a fault is taken again when its instruction reruns.
-void OnEnd(int signalNumber, siginfo_t* info, void*) {
+void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
   HandBackNow(RawMode::kHandBackWaitMs);
-  sigaction(signalNumber, &gPrevious[signalNumber], nullptr);
+  sigaction(signalNumber, &gRecord.previous[signalNumber], nullptr);
   if (!RecurringFault(signalNumber, info)) raise(signalNumber);
   errno = savedErrno;
 }
 
-void OnStop(int) {
+void OnStop(int /*signalNumber*/) {
   const int savedErrno = errno;
   HandBackNow(RawMode::kHandBackWaitMs);
   Wake();          // once running again, the wait takes raw mode back and redraws
@@ -190,7 +191,7 @@ struct sigaction EndAction() {
   return action;
 }
 
-void OnContinue(int) {
+void OnContinue(int /*signalNumber*/) {
   const int savedErrno = errno;
   if (gRecord.stopHandled != 0) {
     const struct sigaction stop = Action(OnStop, SA_RESETHAND | SA_RESTART);
@@ -201,7 +202,7 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
-void OnResize(int) {
+void OnResize(int /*signalNumber*/) {
   const int savedErrno = errno;
   gRecord.resized = 1;
   Wake();
@@ -261,10 +262,7 @@ void ListEndSignals() {
 }
 
 bool IsCrashSignal(int signalNumber) {
-  for (const int s : kCrashSignals) {
-    if (s == signalNumber) return true;
-  }
-  return false;
+  return std::ranges::any_of(kCrashSignals, [&](int s) { return s == signalNumber; });
 }
 
 }  // namespace
@@ -328,7 +326,7 @@ struct RawMode::Saved {
   bool Install(int signalNumber, const struct sigaction& action, bool keepIgnored) {
     Entry& entry = entries[count++];
     entry.signalNumber = signalNumber;
-    struct sigaction& previous = gPrevious[signalNumber];
+    struct sigaction& previous = gRecord.previous[signalNumber];
     if (sigaction(signalNumber, nullptr, &previous) != 0) return false;
     if (keepIgnored && previous.sa_handler == SIG_IGN) return false;
     entry.installed = sigaction(signalNumber, &action, nullptr) == 0;
@@ -337,7 +335,7 @@ struct RawMode::Saved {
   void RestoreAll() {
     for (std::size_t i = count; i-- > 0;) {
       if (entries[i].installed) {
-        sigaction(entries[i].signalNumber, &gPrevious[entries[i].signalNumber], nullptr);
+        sigaction(entries[i].signalNumber, &gRecord.previous[entries[i].signalNumber], nullptr);
       }
     }
     if (stackSet) sigaltstack(&previousStack, nullptr);
@@ -410,7 +408,8 @@ void RawMode::InstallHandlers() {
     const int s = gRecord.endSignals[i];
     saved_->Install(s, end, !IsCrashSignal(s));
   }
-  gRecord.stopHandled = saved_->Install(SIGTSTP, Action(OnStop, SA_RESETHAND | SA_RESTART), true);
+  gRecord.stopHandled =
+      saved_->Install(SIGTSTP, Action(OnStop, SA_RESETHAND | SA_RESTART), true) ? 1 : 0;
   saved_->Install(SIGCONT, Action(OnContinue, SA_RESTART), false);
   saved_->Install(SIGWINCH, Action(OnResize, SA_RESTART), false);
 }

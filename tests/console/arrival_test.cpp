@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {
@@ -72,7 +72,7 @@ class ArrivalTest : public ::testing::Test {
   }
 
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   std::vector<std::string> log;
   std::map<int, int> runs;
   std::function<void(int trap, int run)> onRun;
@@ -84,7 +84,6 @@ TEST_F(ArrivalTest, TenPressesInOneArrivalRunTheHandlerTenTimesOneAfterTheOther)
   term.PressTogether(std::vector<std::uint8_t>(10, pc::scan::kLeft));
   RunMenuLoop();
   EXPECT_EQ(log, Runs({12, 12, 12, 12, 12, 12, 12, 12, 12, 12}));
-  EXPECT_EQ(con.WaitingEvents(), 0u);
 }
 
 TEST_F(ArrivalTest, ThePressBehindAnotherIsClassifiedAfterItsHandlerReturned) {
@@ -93,9 +92,11 @@ TEST_F(ArrivalTest, ThePressBehindAnotherIsClassifiedAfterItsHandlerReturned) {
   // (pressed at once at two waits of their own, the bodies would nest the other way).
   term.PressTogether({pc::scan::kDown, pc::scan::kSpace});
   con.IdleWait();
-  EXPECT_EQ(con.WaitingEvents(), 3u);  // behind the cursor key's press
+  EXPECT_TRUE(log.empty());
   con.PollTraps();
-  EXPECT_TRUE(con.Traps().Trap(16).pending);  // classified as the handler returned
+  EXPECT_EQ(log, Runs({14}));
+  con.Locate(1, 1);  // classified as the handler returned: the next step runs it
+  EXPECT_EQ(log, Runs({14, 16}));
   RunMenuLoop();
   EXPECT_EQ(log, Runs({14, 16}));
 }
@@ -117,9 +118,11 @@ TEST_F(ArrivalTest, APressWithNoHandlerHoldsNothing) {
   con.ArmTrap(11);  // armed, not bound
   term.AtNextWait(Join({Key(pc::scan::kUp), pc::EventsForText("x")}));
   con.TimedWait(5);
-  EXPECT_TRUE(con.Traps().Trap(11).pending);
-  EXPECT_EQ(con.WaitingEvents(), 0u);
-  EXPECT_EQ(con.TypeAheadSize(), 1u);
+  EXPECT_EQ(con.TypeAheadSize(), 1u);  // the x, classified at once
+  recorders.push_back(std::make_unique<Recorder>(Recorder{this, 11}));
+  con.BindTrap(11, TrapHandler{&Record, recorders.back().get()});
+  con.Locate(1, 1);
+  EXPECT_EQ(log, Runs({11}));  // the press was remembered: bound, it runs at the next step
 }
 
 TEST_F(ArrivalTest, EventsThatArriveWhileOthersWaitJoinBehindThem) {
@@ -140,8 +143,7 @@ TEST_F(ArrivalTest, AWaitInsideTheHandlerTakesWhatItNeedsTheRestWaitsForTheNextW
   onRun = [&](int trap, int) {
     if (trap != 16) return;
     con.LineInput("", false, line);
-    queuedAfterLine = std::to_string(con.TypeAheadSize()) + " queued, " +
-                      std::to_string(con.WaitingEvents()) + " waiting";
+    queuedAfterLine = std::to_string(con.TypeAheadSize()) + " queued";
   };
   // The typed line goes to the line input inside the space bar's handler. The game
   // waited for the player there, so the x and the Q behind the Enter are classified
@@ -149,11 +151,11 @@ TEST_F(ArrivalTest, AWaitInsideTheHandlerTakesWhatItNeedsTheRestWaitsForTheNextW
   term.AtNextWait(Join({Key(pc::scan::kSpace), pc::EventsForText("hi\rx"), Key(pc::scan::kQ)}));
   con.IdleWait();
   con.PollTraps();
-  EXPECT_EQ(con.WaitingEvents(), 5u);
-  EXPECT_FALSE(con.Traps().Trap(15).pending);
+  con.Locate(1, 1);  // the Q was not classified as the handler returned
+  EXPECT_EQ(log, Runs({16}));
   RunMenuLoop();
   EXPECT_EQ(line, "hi");
-  EXPECT_EQ(queuedAfterLine, "0 queued, 5 waiting");
+  EXPECT_EQ(queuedAfterLine, "0 queued");
   EXPECT_EQ(log, Runs({16, 15}));
   EXPECT_EQ(con.TypeAheadSize(), 1u);  // the x, for the next line input
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
-#include "terminal/key_decoder.hpp"
+#include "support/headless_terminal.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 namespace lt::console {
 namespace {
@@ -59,7 +59,7 @@ class TrapTest : public ::testing::Test {
   }
 
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   std::vector<int> ran;
   std::function<void(int)> onRun;
   std::vector<std::unique_ptr<Recorder>> recorders;
@@ -87,7 +87,7 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
   };
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     std::vector<int> seen;
     struct Ctx {
       std::vector<int>* seen;
@@ -117,6 +117,23 @@ TEST_F(TrapTest, WhichPressesAreCaptured) {
   }
 }
 
+// Trap numbers outside 1..25 change nothing and reach no memory outside the table:
+// the keys they might name are typed as before.
+TEST_F(TrapTest, TrapNumbersOutsideTheTableChangeNothing) {
+  for (const int trap : {0, -1, 26, 1000}) {
+    con.DefineKey(trap, std::string_view("\x00\x10", 2));
+    con.BindTrap(trap, RecorderFor(trap));
+    con.ArmTrap(trap);
+    con.DisarmTrap(trap);
+    con.ArmTrap(trap);
+  }
+  term.AtNextWait(Key(pc::scan::kQ));
+  term.AtNextWait(Key(pc::scan::kF1));
+  term.Type("\r");
+  EXPECT_EQ(TypeLine(), "q");
+  EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
   ArmQuitAndSelect();
   term.AtNextWait(Key(pc::scan::kNumLock));
@@ -126,7 +143,11 @@ TEST_F(TrapTest, KeypadCursorKeysAreTrappedWithNumLockOnOrOff) {
   term.Type("\r");
   EXPECT_EQ(TypeLine(), "");
   EXPECT_EQ(ran, (std::vector<int>{14}));  // one run: the second press came while pending
-  EXPECT_EQ(con.StatusByte() & pc::status::kNumLock, 0);
+  ran.clear();
+  term.AtNextWait(Key(pc::scan::kQ));  // Num Lock is off again: the quit key is caught
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 }
 
 TEST_F(TrapTest, CapsLockOrNumLockStopsTheQuitKeyUntilTheStatesAreCleared) {
@@ -163,7 +184,11 @@ TEST_F(TrapTest, ProtocolKeysAreCaughtWhateverTheTerminalsLockStates) {
   con.PollTraps();
   std::sort(ran.begin(), ran.end());
   EXPECT_EQ(ran, (std::vector<int>{11, 14, 15, 16}));
-  EXPECT_EQ(con.StatusByte(), 0);
+  ran.clear();
+  term.AtNextWait(Key(pc::scan::kQ));  // no lock or shift state left on: caught as q
+  term.Type("\r");
+  TypeLine();
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 
   ran.clear();
   for (const int trap : {11, 14, 15}) con.DisarmTrap(trap);
@@ -215,7 +240,6 @@ TEST_F(TrapTest, AHandlerThatDisarmsItsOwnTrapLeavesItOff) {
   term.Type("\r");
   TypeLine();
   EXPECT_EQ(ran, (std::vector<int>{16}));
-  EXPECT_EQ(con.Traps().Trap(16).state, TrapState::kOff);
   term.Type("x");
   term.AtNextWait(Key(pc::scan::kSpace));
   term.Type("y\r");
@@ -227,7 +251,7 @@ TEST_F(TrapTest, APressWithNoHandlerWaitsForTheBinding) {
   term.AtNextWait(Key(pc::scan::kUp));
   term.Type("\r");
   TypeLine();
-  EXPECT_TRUE(con.Traps().Trap(11).pending);
+  EXPECT_TRUE(ran.empty());
   con.BindTrap(11, RecorderFor(11));  // the step of the next operation runs it
   con.Locate(1, 1);
   EXPECT_EQ(ran, (std::vector<int>{11}));
@@ -252,7 +276,11 @@ TEST_F(TrapTest, ArmingAHeldTrapLetsItNest) {
   for (int i = 0; i < 3 * KeyTraps::kMaxDepth; ++i) con.Locate(1, 1);
   EXPECT_EQ(deepest, KeyTraps::kMaxDepth);
   EXPECT_GT(term.Beeps(), 0);
-  EXPECT_EQ(con.Traps().Depth(), 0);
+  EXPECT_EQ(depth, 0);  // every run returned
+  ran.clear();
+  term.AtStep(term.Steps() + 1, Key(pc::scan::kQ));  // with room to nest again: it runs
+  con.Locate(1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{15}));
 }
 
 TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
@@ -263,7 +291,7 @@ TEST_F(TrapTest, TimedWaitCountsTicksAndEndsOnAnyPress) {
   const Case kCases[] = {{15, 14995}, {5, 4999}, {1, 989}};
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     t.LetTimePass();
     console.TimedWait(c.seconds);
     EXPECT_EQ(t.MonotonicMs(), c.endsAtMs) << c.seconds;

@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 #include "pc/program_end.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {
@@ -44,7 +44,7 @@ class LineInputTest : public ::testing::Test {
   }
 
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
 };
 
 TEST_F(LineInputTest, EditingKeys) {
@@ -103,7 +103,7 @@ TEST_F(LineInputTest, EditingKeys) {
   };
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     for (const Stroke& s : c.strokes) {
       if (!s.text.empty()) t.Type(s.text);
       if (!s.events.empty()) t.AtNextWait(s.events);
@@ -193,7 +193,7 @@ TEST_F(LineInputTest, RejectedLinesAreAskedForAgain) {
                          {"1e39", "Overflow"}, {"1e400", "Overflow"}};
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     console.Locate(5, 1);
     t.Type(std::string(c.typed) + "\r7\r");
     float target = 3;
@@ -256,7 +256,7 @@ TEST_F(LineInputTest, ABreakInOneArrivalActsAfterTheKeysBeforeIt) {
   const Case kCases[] = {{"ctrl+c", Ctrl('c')}, {"ctrl+break", CtrlKey(pc::scan::kScrollLock)}};
   for (const Case& c : kCases) {
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     Events arrival = pc::EventsForText("ab");
     arrival.insert(arrival.end(), c.breakKey.begin(), c.breakKey.end());
     const Events after = pc::EventsForText("cd\r");
@@ -351,7 +351,7 @@ TEST_F(LineInputTest, APromptThatEndsInColumn80) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.row) + (c.typed[0] == 'x' ? " typed x" : " empty"));
     terminal::HeadlessTerminal t;
-    Console console{t};
+    Console console{t, &t};
     for (int row = 1; row <= 3; ++row) {
       console.Locate(row, 1);
       console.Print({Text(row == 1 ? "one" : row == 2 ? "two" : "three")});
@@ -382,7 +382,10 @@ TEST_F(LineInputTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
   con.LineInput("", false, line);
   EXPECT_EQ(line, "x");
   EXPECT_EQ(con.Screen().RowText(25), std::string(80, ' '));
-  EXPECT_FALSE(con.FunctionKeyLineShown());
+  term.AtNextWait(Ctrl('t'));  // hidden, so the next one shows it again
+  term.Type("\r");
+  con.LineInput("", false, line);
+  EXPECT_EQ(con.Screen().At(25, 1).code, '1');
 }
 
 TEST_F(LineInputTest, TheTypeAheadQueueIsBounded) {

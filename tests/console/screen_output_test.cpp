@@ -2,8 +2,10 @@
 // scrolling of rows 1 to 24 with row 25 untouched, colours, and half-to-even rows.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "console/console.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::console {
 namespace {
@@ -11,7 +13,7 @@ namespace {
 class ScreenOutput : public ::testing::Test {
  protected:
   terminal::HeadlessTerminal term;
-  Console con{term};
+  Console con{term, &term};
   const pc::TextScreen& screen() { return con.Screen(); }
 };
 
@@ -78,8 +80,8 @@ TEST_F(ScreenOutput, Column81WaitsForTheNextCharacter) {
 
   con.Locate(6, 80);
   con.Print({Text("*")});
-  con.MutableScreen().PutCharacter('+');
-  EXPECT_EQ(screen().At(7, 1).code, '+');
+  con.Print({Using("#", 7)});  // a template's character, with no fit rule before it
+  EXPECT_EQ(screen().At(7, 1).code, '7');
 
   con.Locate(9, 1);
   con.PrintLine({Text(std::string(80, 'x').c_str())});  // exactly 80 then a line end: one row
@@ -87,7 +89,8 @@ TEST_F(ScreenOutput, Column81WaitsForTheNextCharacter) {
 }
 
 TEST_F(ScreenOutput, EndLineOnRow24ScrollsAndKeepsRow25) {
-  con.MutableScreen().Put(25, 1, pc::Cell{'K', 0x07});
+  con.Locate(25, 1);
+  con.Print({Text("K")});
   con.Locate(1, 1);
   con.Print({Text("first")});
   con.Locate(2, 1);
@@ -143,6 +146,24 @@ TEST_F(ScreenOutput, ComputedRowsAndColumnsRoundHalfToEven) {
   const float row = 10.5f;
   con.Locate(row);
   EXPECT_EQ(screen().CursorRow(), 10);
+}
+
+// A row or column field that holds NaN or an infinity places the cursor at the edge.
+TEST_F(ScreenOutput, RowsAndColumnsThatAreNotNumbersOrInfiniteStayOnTheScreen) {
+  struct Case {
+    float row;
+    float column;
+    int expectedRow;
+    int expectedColumn;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case kCases[] = {{nan, nan, 1, 1}, {inf, -inf, pc::kRows, 1}, {-inf, inf, 1, pc::kColumns}};
+  for (const Case& c : kCases) {
+    con.Locate(c.row, c.column);
+    EXPECT_EQ(screen().CursorRow(), c.expectedRow) << c.row << "," << c.column;
+    EXPECT_EQ(screen().CursorColumn(), c.expectedColumn) << c.row << "," << c.column;
+  }
 }
 
 TEST_F(ScreenOutput, GameTextsAreReadWhenTheStatementRuns) {

@@ -66,5 +66,15 @@ TEST(Single, WholeNumbersOfComputedRowsAndColumnsGoHalfToEven) {
   for (const Case& c : kCases) EXPECT_EQ(ToWhole(c.value), c.whole) << c.value;
 }
 
+// No value the game could compute turns into an undefined cast: NaN counts as 0 and
+// the infinities and huge values stop at a billion, which the console then clamps.
+TEST(Single, NaNAndHugeValuesGiveWholeNumbersTooWithoutAnUndefinedCast) {
+  EXPECT_EQ(ToWhole(std::nan("")), 0);
+  EXPECT_EQ(ToWhole(-std::nan("")), 0);
+  EXPECT_EQ(ToWhole(HUGE_VAL), 1000000000);
+  EXPECT_EQ(ToWhole(-HUGE_VAL), -1000000000);
+  EXPECT_EQ(ToWhole(3e38), 1000000000);
+}
+
 }  // namespace
 }  // namespace lt::console

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,82 +213,101 @@ TEST(GameLocale, CLocaleSendsNoByteAbove127AndDrawsTheSameScreens) {
 
 // The locale is named by the first non-empty of LC_ALL, LC_CTYPE and LANG, whether or
 // not the machine has it installed.
-TEST(GameLocale, TheFirstNonEmptyLocaleVariableDecidesOnUtf8) {
-  struct Case {
-    const char* name;
-    Environment environment;
-    bool utf8;
-  };
-  const std::optional<std::string> unset;
-  const Case kCases[] = {
-      {"LANG alone, not installed",
-       {{"LC_ALL", unset}, {"LC_CTYPE", unset}, {"LANG", "en_US.UTF-8"}},
-       true},
-      {"empty LC_ALL, C in LC_CTYPE",
-       {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}},
-       false},
-      {"LC_ALL over LC_CTYPE", {{"LC_ALL", "C.utf8"}, {"LC_CTYPE", "POSIX"}}, true},
-      {"another character set", {{"LC_ALL", "de_DE.ISO-8859-1"}}, false},
-      {"nothing set", {{"LC_ALL", unset}, {"LC_CTYPE", unset}, {"LANG", unset}}, false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    PtyProcess p(LT_GAME_BINARY, Options({}, c.environment));
-    ReachMainScreen(p);
-    EXPECT_EQ(BytesAbove127(p.Output()) > 0, c.utf8);
-    EXPECT_EQ(p.Output().find("\x1b(0") == std::string::npos, c.utf8);
-    p.Send("q");
-    ExpectExit(p, 0);
-  }
+struct LocaleVariablesCase {
+  const char* name;
+  Environment environment;
+  bool utf8;
+};
+void PrintTo(const LocaleVariablesCase& c, std::ostream* os) { *os << c.name; }
+
+const std::optional<std::string> kUnset;
+const LocaleVariablesCase kLocaleVariablesCases[] = {
+    {"LangAloneNotInstalled",
+     {{"LC_ALL", kUnset}, {"LC_CTYPE", kUnset}, {"LANG", "en_US.UTF-8"}},
+     true},
+    {"EmptyLcAllCInLcCtype", {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+    {"LcAllOverLcCtype", {{"LC_ALL", "C.utf8"}, {"LC_CTYPE", "POSIX"}}, true},
+    {"AnotherCharacterSet", {{"LC_ALL", "de_DE.ISO-8859-1"}}, false},
+    {"NothingSet", {{"LC_ALL", kUnset}, {"LC_CTYPE", kUnset}, {"LANG", kUnset}}, false},
+};
+
+class TheFirstNonEmptyLocaleVariableDecidesOnUtf8
+    : public ::testing::TestWithParam<LocaleVariablesCase> {};
+
+TEST_P(TheFirstNonEmptyLocaleVariableDecidesOnUtf8, Game) {
+  const LocaleVariablesCase& c = GetParam();
+  PtyProcess p(LT_GAME_BINARY, Options({}, c.environment));
+  ReachMainScreen(p);
+  EXPECT_EQ(BytesAbove127(p.Output()) > 0, c.utf8);
+  EXPECT_EQ(p.Output().find("\x1b(0") == std::string::npos, c.utf8);
+  p.Send("q");
+  ExpectExit(p, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameLocale, TheFirstNonEmptyLocaleVariableDecidesOnUtf8,
+                         ::testing::ValuesIn(kLocaleVariablesCases),
+                         [](const ::testing::TestParamInfo<LocaleVariablesCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A byte above 127 is read in the locale's single-byte set where code page 437 has its
 // character (and shown as the ASCII stand-in of it); the others beep and type nothing.
-TEST(GameLocale, TypedBytesAbove127AreReadInTheLocalesSingleByteSet) {
-  struct Case {
-    const char* locale;
-    const char* typed;
-    const char* shown;
-    int bells;
-  };
-  const Case kCases[] = {
-      {"C",
-       "\xe9"
-       "1",
-       "1", 1},
-      {"fr_FR.ISO-8859-1",
-       "\xe9"
-       "1",
-       "e1", 0},  // é
-      {"fr_FR.ISO-8859-1",
-       "\xa4"
-       "1",
-       "1", 1},  // ¤: not in code page 437
-      {"fr_FR.ISO-8859-15",
-       "\xa4"
-       "1",
-       "1", 1},  // €: not either
-      {"fr_FR.ISO-8859-15",
-       "\xc7"
-       "1",
-       "C1", 0},  // Ç
-      {"C.UTF-8",
-       "\xc3\xa9"
-       "1",
-       "é1", 0},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.locale) + " " + c.shown);
-    PtyProcess p(LT_GAME_BINARY, Options({}, {{"LC_ALL", c.locale}}));
-    ReachBuyAnswer(p);
-    p.Send(c.typed);
-    const std::string row = std::string("What would you like to buy? ") + c.shown;
-    EXPECT_TRUE(p.WaitUntil([&] { return p.Row(17) == row; })) << p.Text();
-    EXPECT_EQ(p.Bells(), c.bells);
-    p.Send(kCtrlC);
-    ExpectExit(p, 0);
-  }
+struct TypedByteCase {
+  const char* name;
+  const char* locale;
+  const char* typed;
+  const char* shown;
+  int bells;
+};
+void PrintTo(const TypedByteCase& c, std::ostream* os) { *os << c.name; }
+
+const TypedByteCase kTypedByteCases[] = {
+    {"EAcuteInTheCLocale", "C",
+     "\xe9"
+     "1",
+     "1", 1},
+    {"EAcuteInLatin1", "fr_FR.ISO-8859-1",
+     "\xe9"
+     "1",
+     "e1", 0},  // é
+    {"CurrencySignInLatin1", "fr_FR.ISO-8859-1",
+     "\xa4"
+     "1",
+     "1", 1},  // ¤: not in code page 437
+    {"EuroSignInLatin9", "fr_FR.ISO-8859-15",
+     "\xa4"
+     "1",
+     "1", 1},  // €: not either
+    {"CCedillaInLatin9", "fr_FR.ISO-8859-15",
+     "\xc7"
+     "1",
+     "C1", 0},  // Ç
+    {"EAcuteInUtf8", "C.UTF-8",
+     "\xc3\xa9"
+     "1",
+     "é1", 0},
+};
+
+class TypedBytesAbove127AreReadInTheLocalesSingleByteSet
+    : public ::testing::TestWithParam<TypedByteCase> {};
+
+TEST_P(TypedBytesAbove127AreReadInTheLocalesSingleByteSet, Game) {
+  const TypedByteCase& c = GetParam();
+  PtyProcess p(LT_GAME_BINARY, Options({}, {{"LC_ALL", c.locale}}));
+  ReachBuyAnswer(p);
+  p.Send(c.typed);
+  const std::string row = std::string("What would you like to buy? ") + c.shown;
+  EXPECT_TRUE(p.WaitUntil([&] { return p.Row(17) == row; })) << p.Text();
+  EXPECT_EQ(p.Bells(), c.bells);
+  p.Send(kCtrlC);
+  ExpectExit(p, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameLocale, TypedBytesAbove127AreReadInTheLocalesSingleByteSet,
+                         ::testing::ValuesIn(kTypedByteCases),
+                         [](const ::testing::TestParamInfo<TypedByteCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // ---- NO_COLOR ----------------------------------------------------------------------------
 

@@ -375,44 +375,48 @@ bool ModesAreBack(const PtyProcess& probe) {
 // ends (or stops) well within a second; the check allows three, for a loaded machine.
 constexpr int kStalledEndMs = 3000;
 
-TEST(ProbeExit, ASignalEndsTheProgramWhileTheTerminalReadsNothing) {
-  const int kSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGTSTP,
-                          SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL};
-  for (const int s : kSignals) {
-    SCOPED_TRACE(sigabbrev_np(s));
-    const auto probe = StartProbe(Size(30, 100));
-    probe->Freeze(true);
-    probe->Send("f");  // frames without pause, which the terminal no longer reads
-    ASSERT_TRUE(OutputStalled(*probe));
-    const Clock::time_point sent = Clock::now();
-    probe->Signal(s);
-    ASSERT_TRUE(probe->WaitUntil([&] { return ModesAreBack(*probe); }, kStalledEndMs))
-        << "the modes were not restored";
-    if (s == SIGTSTP) {
-      ASSERT_TRUE(probe->WaitForStop(kStalledEndMs));
-      std::printf("%s: stopped after %lld ms\n", sigabbrev_np(s),
-                  static_cast<long long>(MsSince(sent)));
-      ExpectModesRestored(*probe);
-      probe->Freeze(false);
-      probe->Signal(SIGCONT);
-      ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe) && !ModesAreBack(*probe); }));
-      probe->Signal(SIGTERM);
-      const auto status = probe->WaitForExit();
-      ASSERT_TRUE(status.has_value());
-      ExpectEndedBy(*probe, *status, SIGTERM);
-      ExpectHandedBack(*probe, 26);
-      continue;
-    }
-    // A sanitizer's report may take its time; the terminal was handed back before it.
-    const auto status =
-        probe->WaitForExit(SanitizerTakes(s) ? PtyProcess::kPatienceMs : kStalledEndMs);
-    ASSERT_TRUE(status.has_value()) << "still running after " << MsSince(sent) << " ms";
-    std::printf("%s: ended after %lld ms\n", sigabbrev_np(s),
+class ASignalEndsTheProgramWhileTheTerminalReadsNothing : public ::testing::TestWithParam<int> {};
+
+TEST_P(ASignalEndsTheProgramWhileTheTerminalReadsNothing, Probe) {
+  const int s = GetParam();
+  const auto probe = StartProbe(Size(30, 100));
+  probe->Freeze(true);
+  probe->Send("f");  // frames without pause, which the terminal no longer reads
+  ASSERT_TRUE(OutputStalled(*probe));
+  const Clock::time_point sent = Clock::now();
+  probe->Signal(s);
+  ASSERT_TRUE(probe->WaitUntil([&] { return ModesAreBack(*probe); }, kStalledEndMs))
+      << "the modes were not restored";
+  if (s == SIGTSTP) {
+    ASSERT_TRUE(probe->WaitForStop(kStalledEndMs));
+    std::printf("%s: stopped after %lld ms\n", sigabbrev_np(s),
                 static_cast<long long>(MsSince(sent)));
-    ExpectEndedBy(*probe, *status, s);
     ExpectModesRestored(*probe);
+    probe->Freeze(false);
+    probe->Signal(SIGCONT);
+    ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe) && !ModesAreBack(*probe); }));
+    probe->Signal(SIGTERM);
+    const auto status = probe->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    ExpectEndedBy(*probe, *status, SIGTERM);
+    ExpectHandedBack(*probe, 26);
+    return;
   }
+  // A sanitizer's report may take its time; the terminal was handed back before it.
+  const auto status =
+      probe->WaitForExit(SanitizerTakes(s) ? PtyProcess::kPatienceMs : kStalledEndMs);
+  ASSERT_TRUE(status.has_value()) << "still running after " << MsSince(sent) << " ms";
+  std::printf("%s: ended after %lld ms\n", sigabbrev_np(s), static_cast<long long>(MsSince(sent)));
+  ExpectEndedBy(*probe, *status, s);
+  ExpectModesRestored(*probe);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProbeExit, ASignalEndsTheProgramWhileTheTerminalReadsNothing,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGSEGV,
+                                           SIGABRT, SIGBUS, SIGFPE, SIGILL),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 TEST(ProbeExit, CursorParksOnAFreshLineBelowTheDrawing) {
   struct Case {
@@ -751,28 +755,36 @@ TEST(ProbeProtocol, SuspensionPopsTheFlagsAndContinuePushesThemAgain) {
 // A terminal that answers neither the question nor the fence, and one whose answers
 // come after the bound: the first frame comes at once all the same, keys are decoded
 // as they come, the flags are never pushed and so never popped.
-TEST(ProbeProtocol, NoAnswerOrALateOneLeavesTheTerminalAsItWas) {
-  for (const TerminalAnswers answers : {TerminalAnswers::kNone, TerminalAnswers::kLate}) {
-    SCOPED_TRACE(answers == TerminalAnswers::kNone ? "no answer" : "late");
-    const auto probe = StartProbe(Answering(answers));
-    EXPECT_EQ(probe->Keyboard().Queries(), 1);
-    EXPECT_EQ(probe->RepliesWaiting(), answers == TerminalAnswers::kLate)
-        << "the drawing came before the answers";
-    EXPECT_EQ(EventsOf(*probe, "\x1b[A", 2),
-              (std::vector<std::string>{"press s72 x0 c0", "release s72 x0 c0"}));
-    if (answers == TerminalAnswers::kLate) {
-      // The answers go in before the key; once the key is logged, they were read.
-      ASSERT_TRUE(probe->WaitUntil([&] { return !probe->RepliesWaiting(); }));
-      EXPECT_EQ(EventsOf(*probe, "q", 2),
-                (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
-    }
-    probe->Send("x");
-    ASSERT_TRUE(probe->WaitForExit().has_value());
-    EXPECT_EQ(probe->Keyboard().Pushes(), 0);
-    EXPECT_EQ(probe->Keyboard().Pops(), 0);
-    ExpectHandedBack(*probe, 26);
+class NoAnswerOrALateOneLeavesTheTerminalAsItWas
+    : public ::testing::TestWithParam<TerminalAnswers> {};
+
+TEST_P(NoAnswerOrALateOneLeavesTheTerminalAsItWas, Probe) {
+  const TerminalAnswers answers = GetParam();
+  const auto probe = StartProbe(Answering(answers));
+  EXPECT_EQ(probe->Keyboard().Queries(), 1);
+  EXPECT_EQ(probe->RepliesWaiting(), answers == TerminalAnswers::kLate)
+      << "the drawing came before the answers";
+  EXPECT_EQ(EventsOf(*probe, "\x1b[A", 2),
+            (std::vector<std::string>{"press s72 x0 c0", "release s72 x0 c0"}));
+  if (answers == TerminalAnswers::kLate) {
+    // The answers go in before the key; once the key is logged, they were read.
+    ASSERT_TRUE(probe->WaitUntil([&] { return !probe->RepliesWaiting(); }));
+    EXPECT_EQ(EventsOf(*probe, "q", 2),
+              (std::vector<std::string>{"press s16 x0 c0", "release s16 x0 c0"}));
   }
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+  EXPECT_EQ(probe->Keyboard().Pushes(), 0);
+  EXPECT_EQ(probe->Keyboard().Pops(), 0);
+  ExpectHandedBack(*probe, 26);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProbeProtocol, NoAnswerOrALateOneLeavesTheTerminalAsItWas,
+                         ::testing::Values(TerminalAnswers::kNone, TerminalAnswers::kLate),
+                         [](const ::testing::TestParamInfo<TerminalAnswers>& param) {
+                           return std::string(param.param == TerminalAnswers::kNone ? "NoAnswer"
+                                                                                    : "Late");
+                         });
 
 // On a legacy terminal (the emulator answers the fence only) nothing is pushed either.
 TEST(ProbeProtocol, ALegacyTerminalGetsTheQuestionOnly) {

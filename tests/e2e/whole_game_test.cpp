@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -576,72 +577,87 @@ INSTANTIATE_TEST_SUITE_P(TerminalRows, WholeGame, testing::Values(25, 24));
 
 // ---- Other ways out --------------------------------------------------------------------
 
-TEST(GameExit, QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen) {
-  struct Case {
-    const char* name;
-    int line;  // selected with the space bar, or 0: q pressed
-    bool mainScreenKept;
-    int parkRow;
-  };
-  const Case kCases[] = {
-      {"q at the main menu", 0, true, 17},
-      {"the space bar on 8. Quit", 8, false, 2},  // nothing drawn: parked below row 1
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Player player;
-    player.StartGame();
-    if (c.line == 0) {
-      player.term.Send("q");
-    } else {
-      player.Select(c.line);
-    }
-    ExpectEnded(player.term, true, 0);
-    EXPECT_EQ(player.ShowsMainScreen(1), c.mainScreenKept) << player.term.Text();
-    if (!c.mainScreenKept) {
-      EXPECT_EQ(player.term.Text(), std::string(25, '\n'));
-    }
-    ExpectHandedBack(player.term, c.parkRow);
+struct QuitCase {
+  const char* name;
+  int line;  // selected with the space bar, or 0: q pressed
+  bool mainScreenKept;
+  int parkRow;
+};
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+const QuitCase kQuitCases[] = {
+    {"QAtTheMainMenu", 0, true, 17},
+    {"TheSpaceBarOn8Quit", 8, false, 2},  // nothing drawn: parked below row 1
+};
+
+class QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen, Game) {
+  const QuitCase& c = GetParam();
+  Player player;
+  player.StartGame();
+  if (c.line == 0) {
+    player.term.Send("q");
+  } else {
+    player.Select(c.line);
   }
+  ExpectEnded(player.term, true, 0);
+  EXPECT_EQ(player.ShowsMainScreen(1), c.mainScreenKept) << player.term.Text();
+  if (!c.mainScreenKept) {
+    EXPECT_EQ(player.term.Text(), std::string(25, '\n'));
+  }
+  ExpectHandedBack(player.term, c.parkRow);
 }
 
-TEST(GameExit, CtrlCInALineInputPrintsBreakAfterTheTypedText) {
-  struct Case {
-    const char* name;
-    std::function<void(Player&)> reachInput;
-    const char* typed;
-    int row;
-    std::string shown;  // the row before Ctrl+C
-  };
-  const Case kCases[] = {
-      {"the buy screen's item", [](Player& p) { p.Select(2); }, "12", 17,
-       "What would you like to buy? 12"},
-      {"the piggy bank's deposit",
-       [](Player& p) {
-         p.Select(6);
-         p.AwaitPiggyMenu();
-         p.term.Send("1\r");
-       },
-       "250", 14, Spaces(22) + "How much would you like to put in?250"},
-      {"the price list's Enter wait", [](Player& p) { p.Select(1); }, "", 17,
-       "Press <ENTER> to continue"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Player player;
-    player.StartGame();
-    c.reachInput(player);
-    player.term.Send(c.typed);
-    player.Await("typed text", [&] {
-      return player.term.Row(c.row) == c.shown &&
-             player.TypingAt(c.row, static_cast<int>(c.shown.size()) + 1);
-    });
-    player.term.Send(key::kCtrlC);
-    ExpectEnded(player.term, true, 0);
-    EXPECT_EQ(player.term.Row(c.row), c.shown + "*Break*");
-    ExpectHandedBack(player.term, c.row + 1);
-  }
+INSTANTIATE_TEST_SUITE_P(GameExit, QuitAtTheMainMenuEndsAtOnceAndKeepsTheScreen,
+                         ::testing::ValuesIn(kQuitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+struct BreakCase {
+  const char* name;
+  std::function<void(Player&)> reachInput;
+  const char* typed;
+  int row;
+  std::string shown;  // the row before Ctrl+C
+};
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+const BreakCase kBreakCases[] = {
+    {"TheBuyScreensItem", [](Player& p) { p.Select(2); }, "12", 17,
+     "What would you like to buy? 12"},
+    {"ThePiggyBanksDeposit",
+     [](Player& p) {
+       p.Select(6);
+       p.AwaitPiggyMenu();
+       p.term.Send("1\r");
+     },
+     "250", 14, Spaces(22) + "How much would you like to put in?250"},
+    {"ThePriceListsEnterWait", [](Player& p) { p.Select(1); }, "", 17, "Press <ENTER> to continue"},
+};
+
+class CtrlCInALineInputPrintsBreakAfterTheTypedText : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(CtrlCInALineInputPrintsBreakAfterTheTypedText, Game) {
+  const BreakCase& c = GetParam();
+  Player player;
+  player.StartGame();
+  c.reachInput(player);
+  player.term.Send(c.typed);
+  player.Await("typed text", [&] {
+    return player.term.Row(c.row) == c.shown &&
+           player.TypingAt(c.row, static_cast<int>(c.shown.size()) + 1);
+  });
+  player.term.Send(key::kCtrlC);
+  ExpectEnded(player.term, true, 0);
+  EXPECT_EQ(player.term.Row(c.row), c.shown + "*Break*");
+  ExpectHandedBack(player.term, c.row + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameExit, CtrlCInALineInputPrintsBreakAfterTheTypedText,
+                         ::testing::ValuesIn(kBreakCases),
+                         [](const ::testing::TestParamInfo<BreakCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(GameExit, QuitInsideASelectedScreenShowsTheGameOverScreenWhenItReturns) {
   Player player;
@@ -872,52 +888,53 @@ constexpr std::string_view kCtrlC = "\x1b[99;133u";
 // Num Lock on, as most desktops start: a lone Shift ends the introduction's wait, the
 // keypad's arrows move the highlight, its other digits type, the space bar selects, and
 // Q or Ctrl+C end the game with the flags popped.
-TEST(GameProtocol, WithNumLockOnTheKeypadPlaysAndEveryEndPopsTheFlags) {
-  struct Case {
-    const char* name;
-    bool breakInLineInput;
-  };
-  for (const Case c : {Case{"q at the main menu", false}, Case{"Ctrl+C in a line input", true}}) {
-    SCOPED_TRACE(c.name);
-    PtyOptions options;
-    options.answers = TerminalAnswers::kProtocol;
-    Player player(options);
-    player.WatchTitle();
-    ASSERT_TRUE(player.term.WaitUntil([&] { return player.term.Keyboard().Depth() == 1; }));
-    player.EndTitleWith(protocol_key::kLoneShift);
-    ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad2));
-    EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // the first press
-    player.term.Send(protocol_key::kKeypad2);
-    player.AwaitMainScreen(2);
-    ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad8));
-    EXPECT_TRUE(player.ShowsMainScreen(2)) << player.term.Text();  // a change of direction
-    player.term.Send(protocol_key::kKeypad8);
-    player.AwaitMainScreen(1);
-    player.term.Send(protocol_key::kSpace);
-    // Keypad 8 is caught by its trap in the Enter wait; keypad 7 types its digit.
-    player.term.Send(protocol_key::kKeypad8);
-    player.term.Send(protocol_key::kKeypad7);
-    player.Await("price list with the digit typed", [&] {
-      return player.term.Row(17) == "Press <ENTER> to continue7" && player.TypingAt(17, 27);
-    });
-    player.term.Send(protocol_key::kEnter);
-    player.AwaitMainScreen(1);
-    if (c.breakInLineInput) {
-      player.Select(2);
-      player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
-      player.term.Send(protocol_key::kCtrlC);
-      ExpectEnded(player.term, true, 0);
-      EXPECT_EQ(player.term.Row(17), "What would you like to buy? *Break*");
-      ExpectHandedBack(player.term, 18);
-    } else {
-      player.term.Send(protocol_key::kQ);
-      ExpectEnded(player.term, true, 0);
-      ExpectHandedBack(player.term, 17);
-    }
-    EXPECT_EQ(player.term.Keyboard().Depth(), 0u);
-    EXPECT_EQ(player.term.Keyboard().Pops(), 1);
+class WithNumLockOnTheKeypadPlaysAndEveryEndPopsTheFlags : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WithNumLockOnTheKeypadPlaysAndEveryEndPopsTheFlags, Game) {
+  const bool breakInLineInput = GetParam();
+  PtyOptions options;
+  options.answers = TerminalAnswers::kProtocol;
+  Player player(options);
+  player.WatchTitle();
+  ASSERT_TRUE(player.term.WaitUntil([&] { return player.term.Keyboard().Depth() == 1; }));
+  player.EndTitleWith(protocol_key::kLoneShift);
+  ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad2));
+  EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // the first press
+  player.term.Send(protocol_key::kKeypad2);
+  player.AwaitMainScreen(2);
+  ASSERT_TRUE(player.term.SendAndWaitUntilRead(protocol_key::kKeypad8));
+  EXPECT_TRUE(player.ShowsMainScreen(2)) << player.term.Text();  // a change of direction
+  player.term.Send(protocol_key::kKeypad8);
+  player.AwaitMainScreen(1);
+  player.term.Send(protocol_key::kSpace);
+  // Keypad 8 is caught by its trap in the Enter wait; keypad 7 types its digit.
+  player.term.Send(protocol_key::kKeypad8);
+  player.term.Send(protocol_key::kKeypad7);
+  player.Await("price list with the digit typed", [&] {
+    return player.term.Row(17) == "Press <ENTER> to continue7" && player.TypingAt(17, 27);
+  });
+  player.term.Send(protocol_key::kEnter);
+  player.AwaitMainScreen(1);
+  if (breakInLineInput) {
+    player.Select(2);
+    player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+    player.term.Send(protocol_key::kCtrlC);
+    ExpectEnded(player.term, true, 0);
+    EXPECT_EQ(player.term.Row(17), "What would you like to buy? *Break*");
+    ExpectHandedBack(player.term, 18);
+  } else {
+    player.term.Send(protocol_key::kQ);
+    ExpectEnded(player.term, true, 0);
+    ExpectHandedBack(player.term, 17);
   }
+  EXPECT_EQ(player.term.Keyboard().Depth(), 0u);
+  EXPECT_EQ(player.term.Keyboard().Pops(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameProtocol, WithNumLockOnTheKeypadPlaysAndEveryEndPopsTheFlags,
+                         ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "CtrlCInALineInput" : "QAtTheMainMenu");
+                         });
 
 // ---- A terminal too small for the game -------------------------------------------------
 

@@ -158,7 +158,6 @@ TEST(Burst, AnArrivalDoesWhatItsKeysDoTypedOneAtATime) {
     EXPECT_EQ(together.ended, apart.ended);
     EXPECT_EQ(together.Dump(), apart.Dump());
     EXPECT_EQ(together.console.TypeAheadSize(), apart.console.TypeAheadSize());
-    EXPECT_EQ(together.console.WaitingEvents(), 0u);
     const core::GameState& a = apart.s;
     const core::GameState& b = together.s;
     EXPECT_EQ(b.day, a.day);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/random.hpp"
 #include "game/core/day_loop.hpp"
@@ -131,7 +132,7 @@ void WaitOnce(core::Game& g) {
 
 TEST(MainScreen, HandlersNestInsideASelectedScreen) {
   nestedRuns = 0;
-  core::ScreenTable screens;
+  core::ScreenTable screens = StandInScreens();
   screens.priceList = &WaitOnce;
   MenuGame f(screens);
   f.term.LogSteps(true);
@@ -159,7 +160,7 @@ TEST(MainScreen, HandlersNestInsideASelectedScreen) {
 }
 
 TEST(MainScreen, QInsideAScreenLeadsToTheGameOverScreen) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = StandInScreens();
   screens.desk = &WaitOnce;
   MenuGame f(screens);
   for (int i = 0; i < 8; ++i) f.term.Press(scan::kDown);  // line 8
@@ -210,12 +211,12 @@ void FakePriceList(core::Game& g) {
 }
 
 TEST(DayLoop, AfterAMoveThePricesChangeOnEveryPassUntilThePriceListLocksThem) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = StandInScreens();
   screens.move = &FakeMove;
   screens.priceList = &FakePriceList;
   MenuGame f(screens);
-  std::vector<std::uint32_t> states;
-  auto record = [&] { states.push_back(f.console.Random().State()); };
+  std::vector<std::vector<float>> states;  // the day's prices at each wait
+  auto record = [&] { states.emplace_back(f.s.prices.begin(), f.s.prices.end()); };
   for (int i = 0; i < 4; ++i) f.term.Press(scan::kDown);  // line 4, the move
   f.term.Press(scan::kSpace);
   f.term.Probe(record);
@@ -246,7 +247,7 @@ TEST(DayLoop, TheFirstMainScreenUsesSevenRandomNumbers) {
     const double price = core::DailyPrice(static_cast<double>(expected.NextRandom()), i);
     EXPECT_EQ(f.s.prices[static_cast<std::size_t>(i)], static_cast<float>(price)) << i;
   }
-  EXPECT_EQ(f.console.Random().State(), expected.State());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), expected.NextRandom()) << i;
 }
 
 TEST(StartUp, StartValuesAndTheTitle) {
@@ -260,7 +261,9 @@ TEST(StartUp, StartValuesAndTheTitle) {
   EXPECT_EQ(f.s.freeSpace, 100);
   EXPECT_EQ(f.s.location, "Bathroom");
   EXPECT_EQ(f.s.choice, 0);
-  EXPECT_EQ(f.console.Random().State(), 0x58E500u);  // seeded from noon: 40E5 XOR 1800
+  console::RandomGenerator expected;
+  expected.SetState(0x58E500u);  // seeded from noon: 40E5 XOR 1800
+  EXPECT_EQ(f.console.NextRandom(), expected.NextRandom());
   f.term.LetTimePass();
   f.Run([&] { core::ShowTitle(f.game); });
   EXPECT_EQ(f.s.loopControl, 3001);

@@ -84,9 +84,9 @@ void SetUpQuitKey(GameFixture& f) {
 
 TEST(MoveScreen, CentresTheInstructionsThenDrawsTheMapFromTheStartCell) {
   GameFixture f;
-  f.console.Random().SetState(0x1234AB);
+  // The generator moved on by three draws, so that the reseeding shows.
   console::RandomGenerator reseeded;
-  reseeded.SetState(0x1234AB);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), reseeded.NextRandom());
   reseeded.SeedRandom(43200.0);  // the headless clock stands at noon
   f.term.Probe([&] {
     ExpectScreen(
@@ -105,12 +105,27 @@ TEST(MoveScreen, CentresTheInstructionsThenDrawsTheMapFromTheStartCell) {
   EXPECT_EQ(f.s.mapColumn, 40);
   EXPECT_EQ(f.s.mapDone, "no");
   EXPECT_EQ(f.s.loopControl, 2);
-  EXPECT_EQ(f.console.Random().State(), reseeded.State());
-  for (int trap : {core::kTrapUp, core::kTrapLeft, core::kTrapRight, core::kTrapDown}) {
-    EXPECT_EQ(f.console.Traps().Trap(trap).state, console::TrapState::kOn) << trap;
-    EXPECT_TRUE(f.console.Traps().Trap(trap).handler) << trap;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.NextRandom(), reseeded.NextRandom()) << i;
+  // The four cursor keys are armed with their handlers: each press runs one.
+  for (const std::uint8_t key : {scan::kUp, scan::kLeft, scan::kRight, scan::kDown}) {
+    const std::uint64_t before = f.console.HandlersRun();
+    f.term.Press(key);
+    f.Run([&] {
+      f.console.IdleWait();
+      f.console.Step();
+    });
+    EXPECT_EQ(f.console.HandlersRun(), before + 1) << int{key};
   }
-  EXPECT_EQ(f.console.Traps().Trap(core::kTrapQuit).state, console::TrapState::kOn);
+  // The quit key is armed: defined and bound, its press runs the handler.
+  SetUpQuitKey(f);
+  const std::uint64_t before = f.console.HandlersRun();
+  f.term.Press(scan::kQ);
+  f.Run([&] {
+    f.console.IdleWait();
+    f.console.Step();
+  });
+  EXPECT_EQ(f.console.HandlersRun(), before + 1);
+  EXPECT_EQ(f.s.choice, 8);
 }
 
 TEST(DrawMap, ColRowTextUsesTheFreeFormatSpacing) {
@@ -345,8 +360,7 @@ TEST(MapHandlers, LeftAndRightAfterAMoveRunTheMapOutsideIt) {
     } else {
       EXPECT_EQ(f.CellAt(5, static_cast<int>(c.endColumn)).code, '*') << c.column;
     }
-    EXPECT_EQ(f.console.Traps().Trap(core::kTrapLeft).state, TrapState::kOn);
-    EXPECT_EQ(f.console.Traps().Trap(core::kTrapRight).state, TrapState::kOn);
+    // That the map's keys stay armed after the move is played in the next test.
   }
 }
 
@@ -354,7 +368,7 @@ TEST(MapHandlers, LeftAndRightAfterAMoveRunTheMapOutsideIt) {
 // loop passing again after each trapped press, a left press at the main menu
 // arriving again (day 2), and the quit key ending the loops.
 TEST(MoveFromTheMainMenu, TheDayAdvancesAndTheMapKeysOutliveTheMove) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = testing::StandInScreens();
   screens.move = ShowMoveScreen;
   GameFixture f(screens);
   f.s.loopControl = 3001;
@@ -386,7 +400,7 @@ TEST(MoveFromTheMainMenu, TheDayAdvancesAndTheMapKeysOutliveTheMove) {
 }
 
 TEST(MoveFromTheMainMenu, TheMoveOntoDay46EndsWithTheGameOverScreen) {
-  core::ScreenTable screens;
+  core::ScreenTable screens = testing::StandInScreens();
   screens.move = ShowMoveScreen;
   GameFixture f(screens);
   f.s.loopControl = 3001;

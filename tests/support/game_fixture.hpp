@@ -14,14 +14,24 @@
 #include "game/core/game.hpp"
 #include "game/core/start_up.hpp"
 #include "pc/program_end.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::testing {
 
+// A stand-in for a menu screen a test does not need: it only gives up the choice.
+inline void StandInScreen(core::Game& g) { g.Set(g.s.choice, 0); }
+
+// The menu's table with a stand-in for every screen; tests put the screens they need
+// over it.
+inline core::ScreenTable StandInScreens() {
+  return core::ScreenTable{&StandInScreen, &StandInScreen, &StandInScreen, &StandInScreen,
+                           &StandInScreen, &StandInScreen, &StandInScreen};
+}
+
 class GameFixture {
  public:
-  explicit GameFixture(const core::ScreenTable& screens = {})
-      : console(term), game(console, screens), s(game.s) {}
+  explicit GameFixture(const core::ScreenTable& screens = StandInScreens())
+      : console(term, &term), game(console, screens), s(game.s) {}
 
   // Runs part of the game; afterwards `ended` holds how the program ended (if it
   // did) and `exhausted` is true when the game waited on an empty script.
@@ -57,7 +67,7 @@ class GameFixture {
 
 // A game past its title: start values set, the counter as the title leaves it.
 struct MenuGame : GameFixture {
-  explicit MenuGame(const core::ScreenTable& screens = {}) : GameFixture(screens) {
+  explicit MenuGame(const core::ScreenTable& screens = StandInScreens()) : GameFixture(screens) {
     core::StartUp(game);
     s.loopControl = 3001;
   }

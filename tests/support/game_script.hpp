@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/key_event.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 namespace lt::testing {
 

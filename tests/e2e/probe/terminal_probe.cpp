@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/key_event.hpp"
 #include "pc/program_end.hpp"
@@ -77,13 +78,23 @@ class Probe {
       terminal_.Present(screen_);
       terminal_.Wait(lt::terminal::kNoDeadline);
       KeyEvent event;
-      while (terminal_.TakeEvent(event)) {
+      while (TakeEvent(event)) {
         if (!Handle(event)) return;
       }
     }
   }
 
  private:
+  // The next event of what has arrived, one at a time, without waiting.
+  bool TakeEvent(KeyEvent& event) {
+    if (next_ == arrival_.size()) {
+      next_ = 0;
+      if (!terminal_.TakeArrival(arrival_)) return false;
+    }
+    event = arrival_[next_++];
+    return true;
+  }
+
   // Logs the event and acts on the key it types; false when the probe is to end.
   bool Handle(const KeyEvent& event) {
     Log(Describe(event));
@@ -129,7 +140,7 @@ class Probe {
     while (terminal_.MonotonicMs() < deadline) {
       terminal_.Wait(deadline);
       KeyEvent event;
-      while (terminal_.TakeEvent(event)) Log(Describe(event));
+      while (TakeEvent(event)) Log(Describe(event));
     }
     Log("timer done");
   }
@@ -146,7 +157,7 @@ class Probe {
       }
       terminal_.Present(screen_);
       KeyEvent event;
-      if (terminal_.TakeEvent(event) && event.press) return;
+      if (TakeEvent(event) && event.press) return;
     }
   }
 
@@ -178,6 +189,8 @@ class Probe {
   std::deque<std::string> log_;
   int count_ = 0;
   std::uint8_t status_ = 0;
+  std::vector<KeyEvent> arrival_;  // the arrival being taken, from next_ on
+  std::size_t next_ = 0;
 };
 
 }  // namespace

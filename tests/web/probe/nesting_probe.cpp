@@ -39,7 +39,7 @@ int main() {
   std::string answer;
   con.LineInput("Start", true, answer);
   con.Locate(1, 1);
-  const bool unwound = probe.depth == 0 && con.Traps().Depth() == 0;
+  const bool unwound = probe.depth == 0;  // every level returned
   lt::web::AnnounceEnd(unwound ? probe.deepest : -1);
   return 0;
 }

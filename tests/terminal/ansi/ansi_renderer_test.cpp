@@ -1,7 +1,7 @@
 // The renderer: exact bytes for colours, cursor moves and short gaps; the byte count
 // of a moved menu highlight against the least possible; and, through a real
 // terminal emulator, that random screens and random changes show exactly the model.
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/vterm_screen.hpp"
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -292,6 +292,23 @@ TEST(AnsiRendererSevenBit, BoxLinesAreDecLineDrawingBetweenAsciiRuns) {
     for (const auto& [column, cell] : c.changes) s.Put(5, column, cell);
     EXPECT_EQ(r.Frame(s), c.expected) << c.name;
   }
+}
+
+// The bytes that give the terminal back close every mode a frame may leave open (the
+// DEC set too, without UTF-8); the message replaces the drawing, and the frame after
+// it draws the screen whole again.
+TEST(AnsiRenderer, HandBackAndMessageBytes) {
+  for (const OutputMode mode : {OutputMode{}, kSevenBit}) {
+    AnsiRenderer renderer(pc::kRows, mode);
+    const std::string ascii = mode.utf8 ? "" : "\x1b(B";
+    EXPECT_EQ(renderer.HandBackModes(), "\x18\x1b[?2026l\x1b[0m\x1b[?25h" + ascii);
+    const pc::TextScreen screen = MainScreen(1);
+    renderer.Frame(screen);
+    EXPECT_EQ(renderer.Message("too small"),
+              "\x1b[?2026l\x1b[0m" + ascii + "\x1b[?25l\x1b[2J\x1b[Htoo small");
+    EXPECT_NE(renderer.Frame(screen).find("\x1b[0m\x1b[2J\x1b[H"), std::string::npos);
+  }
+  EXPECT_EQ(AnsiRenderer::ParkBelow(17), "\x1b[17;1H\r\n");
 }
 
 // Without colour: a background other than black is reverse video, a foreground other

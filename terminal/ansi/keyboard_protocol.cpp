@@ -1,7 +1,7 @@
 // The protocol's key reports mapped to the PC keyboard: keypad keys are the keypad's
 // whatever Num Lock, typed text keys as on a legacy terminal, lone modifier and lock
 // keys tapped at once; and the detection's waiting for the answer before the fence.
-#include "terminal/keyboard_protocol.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
 
 #include "pc/text_screen.hpp"
 
@@ -50,15 +50,37 @@ struct PcKey {
 
 // KP_0 .. KP_BEGIN in the protocol's order; scan 0 for the two keys the PC lacks
 // (KP_EQUAL, KP_SEPARATOR).
+namespace scan = pc::scan;
 constexpr PcKey kKeypad[] = {
-    {82, false}, {79, false}, {80, false}, {81, false}, {75, false},  // 0 1 2 3 4
-    {76, false}, {77, false}, {71, false}, {72, false}, {73, false},  // 5 6 7 8 9
-    {83, false},                                                      // decimal
-    {53, true},  {55, false}, {74, false}, {78, false},               // / * - +
-    {28, true},  {0, false},  {0, false},                             // Enter = separator
-    {75, false}, {77, false}, {72, false}, {80, false},               // left right up down
-    {73, false}, {81, false}, {71, false}, {79, false},               // PgUp PgDn Home End
-    {82, false}, {83, false}, {76, false},                            // Ins Del begin
+    {scan::kInsert, false},       // KP_0
+    {scan::kEnd, false},          // KP_1
+    {scan::kDown, false},         // KP_2
+    {scan::kPageDown, false},     // KP_3
+    {scan::kLeft, false},         // KP_4
+    {scan::kCentre, false},       // KP_5
+    {scan::kRight, false},        // KP_6
+    {scan::kHome, false},         // KP_7
+    {scan::kUp, false},           // KP_8
+    {scan::kPageUp, false},       // KP_9
+    {scan::kDelete, false},       // KP_DECIMAL
+    {scan::kSlash, true},         // KP_DIVIDE
+    {scan::kKeypadStar, false},   // KP_MULTIPLY
+    {scan::kKeypadMinus, false},  // KP_SUBTRACT
+    {scan::kKeypadPlus, false},   // KP_ADD
+    {scan::kEnter, true},         // KP_ENTER
+    {0, false},                   // KP_EQUAL
+    {0, false},                   // KP_SEPARATOR
+    {scan::kLeft, false},         // KP_LEFT
+    {scan::kRight, false},        // KP_RIGHT
+    {scan::kUp, false},           // KP_UP
+    {scan::kDown, false},         // KP_DOWN
+    {scan::kPageUp, false},       // KP_PAGE_UP
+    {scan::kPageDown, false},     // KP_PAGE_DOWN
+    {scan::kHome, false},         // KP_HOME
+    {scan::kEnd, false},          // KP_END
+    {scan::kInsert, false},       // KP_INSERT
+    {scan::kDelete, false},       // KP_DELETE
+    {scan::kCentre, false},       // KP_BEGIN
 };
 static_assert(sizeof kKeypad / sizeof kKeypad[0] == code::kKeypadLast - code::kKeypadFirst + 1);
 
@@ -75,7 +97,7 @@ Events Held(int modifiers, const Events& key) {
   Events out;
   for (const std::uint8_t s : stateKeys) out.push_back(pc::Press(s));
   out.insert(out.end(), key.begin(), key.end());
-  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(pc::Release(*s));
+  for (std::size_t i = stateKeys.size(); i > 0; --i) out.push_back(pc::Release(stateKeys[i - 1]));
   return out;
 }
 

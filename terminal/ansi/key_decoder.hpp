@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pc/key_event.hpp"
-#include "terminal/character_set.hpp"
-#include "terminal/keyboard_protocol.hpp"
+#include "terminal/ansi/character_set.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
 
 namespace lt::terminal {
 

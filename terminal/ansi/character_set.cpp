@@ -1,7 +1,7 @@
 // The locale's name read for its character set, the Latin-1 and Latin-9 tables of
 // typed bytes, and the 7-bit drawing of code page 437: line-drawing bytes of the DEC
 // Special Graphics set for the single and double box lines, ASCII for the rest.
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 #include <string>
 

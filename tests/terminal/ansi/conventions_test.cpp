@@ -2,7 +2,7 @@
 // locale names that mean UTF-8 or a single-byte set, the order of the locale's
 // variables, NO_COLOR and TERM, typed bytes of Latin-1 and Latin-9, and the 7-bit
 // drawing of every code page 437 character.
-#include "terminal/conventions.hpp"
+#include "terminal/ansi/conventions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/text_screen.hpp"
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 namespace {

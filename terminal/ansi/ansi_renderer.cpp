@@ -2,7 +2,7 @@
 // the cheapest cursor movement between changed runs, SGR colours mapped from the
 // PC palette (or bold and reverse video without colour), and code page 437
 // characters as UTF-8 (or in 7-bit bytes).
-#include "terminal/ansi_renderer.hpp"
+#include "terminal/ansi/ansi_renderer.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -33,7 +33,7 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  auto* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end);
 }
 
@@ -196,6 +196,24 @@ std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
 }
 
 void AnsiRenderer::Invalidate() { valid_ = false; }
+
+std::string AnsiRenderer::HandBackModes() const {
+  std::string bytes = "\x18";  // CAN: ends a sequence that a frame cut short left open
+  bytes += "\x1b[?2026l\x1b[0m\x1b[?25h";
+  if (!mode_.utf8) bytes += kSelectAscii;
+  return bytes;
+}
+
+std::string AnsiRenderer::ParkBelow(int row) { return "\x1b[" + std::to_string(row) + ";1H\r\n"; }
+
+std::string AnsiRenderer::Message(std::string_view text) {
+  std::string bytes = "\x1b[?2026l\x1b[0m";
+  if (!mode_.utf8) bytes += kSelectAscii;
+  bytes += "\x1b[?25l\x1b[2J\x1b[H";
+  bytes += text;
+  Invalidate();
+  return bytes;
+}
 
 void AnsiRenderer::SetRows(int rows) {
   rows = std::clamp(rows, 1, pc::kRows);

@@ -1,7 +1,7 @@
 // The key decoder: terminal bytes to PC key events, by tables of byte strings and
 // the events they must give, the Esc time limit on both sides, UTF-8 characters and
 // their refusals, and unknown or broken sequences that must vanish whole.
-#include "terminal/key_decoder.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

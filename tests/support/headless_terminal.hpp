@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/step_observer.hpp"
 #include "terminal/terminal.hpp"
 
 namespace lt::terminal {
@@ -23,7 +24,9 @@ struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class HeadlessTerminal final : public Terminal {
+// Also the console's step observer: pass it to the Console as well, so that steps are
+// counted and logged and AtStep can deliver.
+class HeadlessTerminal final : public Terminal, public console::StepObserver {
  public:
   using Events = std::vector<pc::KeyEvent>;
 
@@ -48,10 +51,7 @@ class HeadlessTerminal final : public Terminal {
   // Events when the fake clock reaches the moment, one arrival per group.
   HeadlessTerminal& AtTime(std::int64_t ms, Events group);
 
-  void SetTimeOfDay(TimeOfDay start) { timeOfDay_ = start; }
-
   // ---- Terminal.
-  bool TakeEvent(pc::KeyEvent& event) override;
   bool TakeArrival(Events& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Pause(std::int64_t untilMs) override;
@@ -59,14 +59,14 @@ class HeadlessTerminal final : public Terminal {
   std::int64_t MonotonicMs() override { return now_; }
   TimeOfDay LocalTime() override;
   void Beep() override { ++beeps_; }
-  bool WantsSteps() const override { return true; }
+
+  // ---- StepObserver.
   void OnStep(std::uint64_t stepNumber) override;
   void OnHandler(int trap, bool started) override;
 
   // ---- What the game did.
   const pc::TextScreen& Shown() const { return shown_; }
   int Beeps() const { return beeps_; }
-  int Presents() const { return presents_; }
   int Waits() const { return waits_; }
   std::uint64_t Steps() const { return steps_; }
   bool ScriptDone() const { return script_.empty() && atStep_.empty() && atTime_.empty(); }
@@ -92,7 +92,6 @@ class HeadlessTerminal final : public Terminal {
   std::int64_t now_ = 0;
   std::uint64_t steps_ = 0;
   int beeps_ = 0;
-  int presents_ = 0;
   int waits_ = 0;
   bool logging_ = false;
   std::vector<std::string> log_;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "terminal/character_set.hpp"
+#include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
 

@@ -1,6 +1,6 @@
 // The scripted backend: hands over events when the script says, moves the fake clock
 // only inside waits, and fails clearly when the game waits on an empty script.
-#include "terminal/headless_terminal.hpp"
+#include "support/headless_terminal.hpp"
 
 #include <utility>
 
@@ -58,15 +58,6 @@ void HeadlessTerminal::Deliver(const Events& group) {
   if (!group.empty()) inbox_.push_back(group);
 }
 
-bool HeadlessTerminal::TakeEvent(pc::KeyEvent& event) {
-  if (inbox_.empty()) return false;
-  Events& arrival = inbox_.front();
-  event = arrival.front();
-  arrival.erase(arrival.begin());
-  if (arrival.empty()) inbox_.pop_front();
-  return true;
-}
-
 bool HeadlessTerminal::TakeArrival(Events& events) {
   events.clear();
   if (inbox_.empty()) return false;
@@ -119,10 +110,7 @@ void HeadlessTerminal::Pause(std::int64_t untilMs) {
   if (untilMs > now_) now_ = untilMs;
 }
 
-void HeadlessTerminal::Present(const pc::TextScreen& screen) {
-  shown_ = screen;
-  ++presents_;
-}
+void HeadlessTerminal::Present(const pc::TextScreen& screen) { shown_ = screen; }
 
 TimeOfDay HeadlessTerminal::LocalTime() {
   const std::int64_t start =

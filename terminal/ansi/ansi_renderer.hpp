@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "pc/text_screen.hpp"
 
@@ -42,6 +43,16 @@ class AnsiRenderer {
 
   // Forget what the terminal shows: the next frame redraws it whole.
   void Invalidate();
+
+  // The bytes that undo every mode a frame may have left on (a sequence cut short,
+  // synchronized output, colours, the hidden cursor, the DEC Special Graphics set).
+  std::string HandBackModes() const;
+  // The cursor parked at the start of the line below `row`, scrolling when that is
+  // the terminal's last row.
+  static std::string ParkBelow(int row);
+  // The whole terminal given to a text instead of the drawing: modes closed, cleared,
+  // the text from the top left. The next frame redraws the screen whole.
+  std::string Message(std::string_view text);
   void SetRows(int rows);
 
  private:

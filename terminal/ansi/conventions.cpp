@@ -1,6 +1,6 @@
 // The environment read for the terminal edition's conventions, in the order the C
 // library reads the locale's variables.
-#include "terminal/conventions.hpp"
+#include "terminal/ansi/conventions.hpp"
 
 #include <string_view>
 

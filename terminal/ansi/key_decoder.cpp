@@ -3,7 +3,7 @@
 // the lone Esc after its time limit, UTF-8 (or single-byte) characters mapped to code
 // page 437, and the control strings (OSC, DCS, APC, PM, SOS) read to their end and
 // dropped.
-#include "terminal/key_decoder.hpp"
+#include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,19 +31,21 @@ constexpr std::uint8_t kC1Pm = 0x9E;
 constexpr std::uint8_t kC1Apc = 0x9F;
 constexpr std::uint8_t kC1Ss3 = 0x8F;
 constexpr std::uint8_t kKeypadCentre = 76;  // the keypad's 5, sent as CSI E
-constexpr std::uint8_t kZ = 44;
 
 Events Tap(std::uint8_t scanCode) { return {pc::Press(scanCode), pc::Release(scanCode)}; }
 
 // The scan code of the US-layout key that types an ASCII character.
-std::uint8_t ScanOf(char c) { return pc::KeyForCharacter(c)->scan; }
+std::uint8_t ScanOf(char c) {
+  const auto key = pc::KeyForCharacter(c);
+  return key ? key->scan : 0;  // every caller names a character of the layout
+}
 
 // The key's events with the given state keys pressed before it and released after it.
 Events Held(const std::vector<std::uint8_t>& stateKeys, const Events& key) {
   Events out;
   for (const std::uint8_t s : stateKeys) out.push_back(pc::Press(s));
   out.insert(out.end(), key.begin(), key.end());
-  for (auto s = stateKeys.rbegin(); s != stateKeys.rend(); ++s) out.push_back(pc::Release(*s));
+  for (std::size_t i = stateKeys.size(); i > 0; --i) out.push_back(pc::Release(stateKeys[i - 1]));
   return out;
 }
 
@@ -212,7 +214,7 @@ bool IsSuspendKey(const Events& events) {
   bool ctrl = false;
   for (const KeyEvent& e : events) {
     if (e.scan == pc::scan::kCtrl) ctrl = e.press;
-    if (e.press && e.scan == kZ && !e.extended && ctrl) return true;
+    if (e.press && e.scan == pc::scan::kZ && !e.extended && ctrl) return true;
   }
   return false;
 }
