@@ -51,6 +51,11 @@ constexpr int kSynchronous[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRA
 // The room of the record for every handled terminating signal, real-time ones included.
 constexpr int kMaxSignals = NSIG;
 
+struct HandBackBytes {
+  char bytes[kHandBackMax]{};
+  volatile sig_atomic_t length = 0;
+};
+
 // The one global: everything the signal path needs, ready before any signal can come.
 struct Record {
   bool exists = false;
@@ -63,8 +68,8 @@ struct Record {
   volatile sig_atomic_t rawOn = 0;
   volatile sig_atomic_t stopHandled = 0;
   // The hand-back while the terminal holds nothing the program pushed, and while it does.
-  char handBack[2][kHandBackMax]{};
-  volatile sig_atomic_t handBackLength[2]{};
+  HandBackBytes plain;
+  HandBackBytes popping;
   volatile sig_atomic_t pushed = 0;  // a push went out and its pop has not
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -97,9 +102,9 @@ bool SameModes(const termios& a, const termios& b) {
 void HandBackNow(std::int64_t roomWaitMs) noexcept {
   if (gRecord.rawOn == 0) return;
   gRecord.rawOn = 0;
-  const int pops = gRecord.pushed != 0 ? 1 : 0;
-  const char* bytes = gRecord.handBack[pops];
-  const auto length = static_cast<std::size_t>(gRecord.handBackLength[pops]);
+  const HandBackBytes& handBack = gRecord.pushed != 0 ? gRecord.popping : gRecord.plain;
+  const char* bytes = handBack.bytes;
+  const auto length = static_cast<std::size_t>(handBack.length);
   bool written = WriteAll(gRecord.outFd, bytes, length, MonotonicNowMs() + roomWaitMs);
   if (!written) {
     tcflush(gRecord.outFd, TCOFLUSH);
@@ -431,13 +436,13 @@ int RawMode::OutFd() const { return gRecord.outFd; }
 
 void RawMode::SetHandBack(std::string_view plain, std::string_view popping) {
   const Blocked blocked;
-  const std::string_view variants[2] = {plain, popping};
-  for (int i = 0; i < 2; ++i) {
-    const std::string_view bytes = variants[i];
-    const std::size_t length = bytes.size() < kHandBackMax ? bytes.size() : kHandBackMax;
-    std::memcpy(gRecord.handBack[i], bytes.data(), length);
-    gRecord.handBackLength[i] = static_cast<sig_atomic_t>(length);
-  }
+  const auto keep = [](HandBackBytes& to, std::string_view bytes) {
+    const std::size_t length = std::min(bytes.size(), kHandBackMax);
+    std::memcpy(to.bytes, bytes.data(), length);
+    to.length = static_cast<sig_atomic_t>(length);
+  };
+  keep(gRecord.plain, plain);
+  keep(gRecord.popping, popping);
 }
 
 void RawMode::MarkPushed() { gRecord.pushed = 1; }
