@@ -1,9 +1,11 @@
 // The page of the web edition: loads the program (lockertrade.js and .wasm) and is its
 // host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
 // (beep.js), and the page around the screen: the controls, the end of a game, a failed
-// load, the question before leaving a game, the service worker of offline play.
+// load, the question before leaving a game, the service worker of offline play, and the
+// touch panel (touch.js), whose keys come here as key events on the screen.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
+import { startTouchPanel } from './touch.js';
 
 const GLUE = './lockertrade.js';  // the build writes the hashed names into both
 const WASM = 'lockertrade.wasm';
@@ -253,6 +255,10 @@ window.addEventListener('beforeunload', (event) => {
   }
 });
 
+// The touch panel's keys are key events sent to the screen, handled as the keyboard's.
+startTouchPanel({
+  send: (init) => screenBox.dispatchEvent(new KeyboardEvent(init.type, { ...init, bubbles: true, cancelable: true })),
+});
 startScreen();
 screenBox.focus();
 startGame();

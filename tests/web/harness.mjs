@@ -64,15 +64,16 @@ function chromiumPath() {
   }
 }
 
-// Chromium with a profile of its own that is thrown away afterwards.
-export async function launchBrowser() {
+// Chromium with a profile of its own that is thrown away afterwards; `context` adds to
+// the browser context's options (a touch screen: hasTouch, isMobile, viewport).
+export async function launchBrowser({ context: contextOptions = {} } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), headless: true, args, viewport: { width: 1024, height: 800 },
+    executablePath: chromiumPath(), headless: true, args, viewport: { width: 1024, height: 800 }, ...contextOptions,
   });
   return {
     context,

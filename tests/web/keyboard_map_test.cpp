@@ -232,5 +232,44 @@ TEST(KeyboardMap, EveryLayoutTypesWhatItsKeysSay) {
   }
 }
 
+// Every PC event of a whole sequence, in order.
+std::vector<KeyEvent> AllMapped(const std::vector<Browser>& sequence, KeyboardMode mode) {
+  KeyboardMap map;
+  std::vector<KeyEvent> all;
+  for (const Browser& b : sequence) {
+    for (const KeyEvent& e : map.Map(Fields(b), mode)) all.push_back(e);
+  }
+  return all;
+}
+
+// The touch panel sends whole presses as a keyboard does; each must let go of all it
+// pressed, in both keyboard modes.
+TEST(KeyboardMap, TheTouchPanelsPressesLeaveNothingHeld) {
+  const Browser shiftDown = Down("Shift", "ShiftLeft", kShift, 1);
+  const Browser shiftUp = Up("Shift", "ShiftLeft", kNone, 1);
+  const Case kCases[] = {
+      {"Ctrl+Break: Ctrl, then Pause with Ctrl, both let go",
+       {Down("Control", "ControlLeft", kCtrl, 1), Down("Cancel", "Pause", kCtrl),
+        Up("Cancel", "Pause", kCtrl), Up("Control", "ControlLeft", kNone, 1)},
+       {Press(scan::kCtrl), Ext(scan::kScrollLock), Release(scan::kScrollLock, true),
+        Release(scan::kCtrl)}},
+      {"a keypad arrow held: its repeats, one release",
+       {Down("ArrowLeft", "Numpad4", kNone, 3), Down("ArrowLeft", "Numpad4", kNone, 3),
+        Up("ArrowLeft", "Numpad4", kNone, 3)},
+       {Press(scan::kLeft), Press(scan::kLeft), Release(scan::kLeft)}},
+      {"a character of the device's keyboard, with no physical key",
+       {Down("7", ""), Up("7", "")},
+       {Press(8), Release(8)}},
+      {"a capital of the device's keyboard, under a Shift of its own",
+       {shiftDown, Down("B", "", kShift), Up("B", "", kShift), shiftUp},
+       {Press(scan::kLeftShift), Press(48), Release(48), Release(scan::kLeftShift)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AllMapped(c.sequence, KeyboardMode::kDefault), c.expected);
+    EXPECT_EQ(AllMapped(c.sequence, KeyboardMode::kExact), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace lt::web

@@ -1,0 +1,249 @@
+// Touch play: the panel of the PC's keys beside the screen and the hidden text field that
+// the device's own keyboard types into. Each panel key sends the browser key events of
+// the physical key it stands for (down when the finger goes down, up when it comes up,
+// repeated while held as a PC keyboard repeats); the field's text goes as the same
+// characters typed. The page's key handler maps them all, as it maps the keyboard's.
+
+const REPEAT_DELAY_MS = 500;    // a PC keyboard's typematic delay...
+const REPEAT_INTERVAL_MS = 100; // ...and its rate, ten presses a second
+const GUARD_MS = 3000;          // the second tap of Ctrl+Break counts within this time
+
+const panel = document.getElementById('touch');
+const field = document.getElementById('touch-field');
+const keyboardButton = document.getElementById('touch-keyboard');
+const toggle = document.getElementById('touch-toggle');
+const breakButton = document.getElementById('touch-break');
+const breakHint = document.getElementById('touch-break-hint');
+const screenBox = document.getElementById('screen-box');
+
+let send = () => {};
+let chosen = false;  // the player showed or hid the panel: no automatic showing any more
+
+// ---- Key events as a physical key sends them. ----------------------------------------
+
+function keyInit(type, key, code, { location = 0, shift = false, ctrl = false, repeat = false } = {}) {
+  return { type, key, code, location, shiftKey: shift, ctrlKey: ctrl, repeat };
+}
+
+function keyOf(button) {
+  return { key: button.dataset.key, code: button.dataset.code, location: Number(button.dataset.location ?? 0) };
+}
+
+function press(button, repeat = false) {
+  const k = keyOf(button);
+  send(keyInit('keydown', k.key, k.code, { location: k.location, repeat }));
+}
+
+function release(button) {
+  const k = keyOf(button);
+  send(keyInit('keyup', k.key, k.code, { location: k.location }));
+}
+
+// Ctrl+Break as the keyboard gives it: Ctrl down, Pause (Break) down and up, Ctrl up.
+function pressBreak() {
+  send(keyInit('keydown', 'Control', 'ControlLeft', { location: 1, ctrl: true }));
+  send(keyInit('keydown', 'Cancel', 'Pause', { ctrl: true }));
+}
+
+function releaseBreak() {
+  send(keyInit('keyup', 'Cancel', 'Pause', { ctrl: true }));
+  send(keyInit('keyup', 'Control', 'ControlLeft', { location: 1 }));
+}
+
+// One character as typed on a keyboard: a capital letter under a held Shift.
+function typeCharacter(c) {
+  if (c === '\n' || c === '\r') {
+    send(keyInit('keydown', 'Enter', 'Enter'));
+    send(keyInit('keyup', 'Enter', 'Enter'));
+    return;
+  }
+  const capital = c !== c.toLowerCase() && c === c.toUpperCase();
+  if (capital) send(keyInit('keydown', 'Shift', 'ShiftLeft', { location: 1, shift: true }));
+  send(keyInit('keydown', c, '', { shift: capital }));
+  send(keyInit('keyup', c, '', { shift: capital }));
+  if (capital) send(keyInit('keyup', 'Shift', 'ShiftLeft', { location: 1 }));
+}
+
+function typeBackspace() {
+  send(keyInit('keydown', 'Backspace', 'Backspace'));
+  send(keyInit('keyup', 'Backspace', 'Backspace'));
+}
+
+// ---- The panel's keys: pressed on pointerdown, released on pointerup. ---------------
+
+const held = new Map();  // pointerId -> { button, timer, sent: false for a guard's first tap }
+let repeating = null;    // the held key that repeats: the last one pressed, as on a PC
+let breakArmed = 0;      // timer of the first tap of Ctrl+Break
+
+function stopRepeat() {
+  if (repeating) clearTimeout(repeating.timer);
+  repeating = null;
+}
+
+function startRepeat(hold) {
+  stopRepeat();
+  repeating = hold;
+  const next = (delay) => {
+    hold.timer = setTimeout(() => {
+      press(hold.button, true);
+      next(REPEAT_INTERVAL_MS);
+    }, delay);
+  };
+  next(REPEAT_DELAY_MS);
+}
+
+function disarmBreak() {
+  clearTimeout(breakArmed);
+  breakArmed = 0;
+  delete breakButton.dataset.armed;
+  breakHint.textContent = 'tap twice';
+}
+
+// The first tap of Ctrl+Break only arms it; true when this press is the second tap.
+function breakGuardPasses() {
+  if (breakArmed) {
+    disarmBreak();
+    return true;
+  }
+  breakArmed = setTimeout(disarmBreak, GUARD_MS);
+  breakButton.dataset.armed = '';
+  breakHint.textContent = 'tap again';
+  return false;
+}
+
+function onPointerDown(event) {
+  const button = event.target.closest('button[data-code]');
+  if (!button || event.button !== 0) return;  // a finger, a pen or the main mouse button
+  event.preventDefault();  // the focus stays where it is; no mouse events, no selection
+  button.setPointerCapture?.(event.pointerId);
+  const hold = { button, timer: 0, sent: true };
+  held.set(event.pointerId, hold);
+  button.classList.add('down');
+  if (button === breakButton) {
+    hold.sent = breakGuardPasses();
+    if (hold.sent) pressBreak();
+    return;
+  }
+  disarmBreak();
+  press(button);
+  startRepeat(hold);
+}
+
+function onPointerUp(event) {
+  const hold = held.get(event.pointerId);
+  if (!hold) return;
+  held.delete(event.pointerId);
+  if (repeating === hold) stopRepeat();
+  hold.button.classList.remove('down');
+  if (!hold.sent) return;
+  if (hold.button === breakButton) releaseBreak(); else release(hold.button);
+}
+
+// The click that follows a pointer's press and release is ignored; a click of no pointer
+// (assistive technology activates a button so) is a whole tap.
+function onClick(event) {
+  const button = event.target.closest('button[data-code]');
+  if (!button) return;
+  event.preventDefault();
+  if (event.pointerType || event.detail > 0) return;
+  if (button === breakButton) {
+    if (breakGuardPasses()) { pressBreak(); releaseBreak(); }
+    return;
+  }
+  disarmBreak();
+  press(button);
+  release(button);
+}
+
+// ---- The hidden field: the device's keyboard types into it, the game gets the keys. --
+
+let composing = false;
+let echoed = '';  // the field's text already sent: a composition's text so far
+
+// Sends what changed from the text already sent to the field's text: backspaces for what
+// went away, the characters that came. Outside a composition the field is emptied.
+function sendFieldText() {
+  const before = [...echoed];
+  const after = [...field.value];
+  let same = 0;
+  while (same < before.length && same < after.length && before[same] === after[same]) ++same;
+  for (let i = same; i < before.length; ++i) typeBackspace();
+  for (const c of after.slice(same)) typeCharacter(c);
+  echoed = field.value;
+  if (!composing) {
+    field.value = '';
+    echoed = '';
+  }
+}
+
+// The keyboard's own key events on the field go to the page's key handler as any key's;
+// those of an input method (which types through the field's text) stop here.
+function onFieldKey(event) {
+  if (event.isComposing || event.keyCode === 229 || event.key === 'Unidentified' || event.key === 'Process') {
+    event.stopPropagation();
+  }
+}
+
+function onBeforeInput(event) {
+  if (composing || field.value !== '') return;
+  if (event.inputType === 'deleteContentBackward') {  // nothing to delete in the field
+    event.preventDefault();
+    typeBackspace();
+  } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    event.preventDefault();
+    typeCharacter('\n');
+  }
+}
+
+function showKeyboard(shown) {
+  if (shown) {
+    field.focus({ preventScroll: true });
+  } else {
+    screenBox.focus({ preventScroll: true });
+  }
+}
+
+function onFieldFocus() {
+  keyboardButton.setAttribute('aria-pressed', String(document.activeElement === field));
+}
+
+// ---- Showing the panel. ---------------------------------------------------------------
+
+function showPanel(shown, byPlayer = false) {
+  if (byPlayer) chosen = true;
+  else if (chosen) return;
+  document.body.classList.toggle('touch', shown);
+  toggle.setAttribute('aria-pressed', String(shown));
+  toggle.textContent = shown ? 'Hide touch keys' : 'Touch keys';
+}
+
+// Starts the panel; `send(init)` hands one browser key event, given as the fields of a
+// KeyboardEvent, to the page's key handling.
+export function startTouchPanel(options) {
+  send = options.send;
+  panel.addEventListener('pointerdown', onPointerDown);
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+    panel.addEventListener(type, onPointerUp);
+  }
+  panel.addEventListener('click', onClick);
+  panel.addEventListener('contextmenu', (event) => event.preventDefault());  // long presses
+  keyboardButton.addEventListener('pointerdown', (event) => event.preventDefault());
+  keyboardButton.addEventListener('click', () => showKeyboard(document.activeElement !== field));
+  toggle.addEventListener('click', () => {
+    showPanel(!document.body.classList.contains('touch'), true);
+    screenBox.focus({ preventScroll: true });  // the keyboard plays on
+  });
+  field.addEventListener('keydown', onFieldKey);
+  field.addEventListener('keyup', onFieldKey);
+  field.addEventListener('beforeinput', onBeforeInput);
+  field.addEventListener('input', sendFieldText);
+  field.addEventListener('compositionstart', () => { composing = true; });
+  field.addEventListener('compositionend', () => { composing = false; sendFieldText(); });
+  field.addEventListener('focus', onFieldFocus);
+  field.addEventListener('blur', () => keyboardButton.setAttribute('aria-pressed', 'false'));
+  // Shown for a touch screen: a coarse primary pointer, or the first touch anywhere.
+  if (window.matchMedia('(pointer: coarse)').matches) showPanel(true);
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && event.target !== toggle) showPanel(true);
+  }, { capture: true });
+}
