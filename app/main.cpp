@@ -1,7 +1,7 @@
 // Lockertrade, the terminal edition: answers --help and --version, refuses other
-// arguments and TERM=dumb, takes the locale and NO_COLOR, then runs the game on the
-// real terminal. Every way out of the game arrives here, so the terminal's restore
-// (its destructor) always runs.
+// arguments and TERM=dumb, takes the locale, NO_COLOR and whether the terminal erases
+// in the current background, then runs the game on the real terminal. Every way out
+// of the game arrives here, so the terminal's restore (its destructor) always runs.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,7 +10,9 @@
 
 #include "console/console.hpp"
 #include "game/whole_game.hpp"
+#include "terminal/ansi/background_erase.hpp"
 #include "terminal/ansi/conventions.hpp"
+#include "terminal/posix/file_start.hpp"
 #include "terminal/posix/posix_terminal.hpp"
 
 #ifndef LT_VERSION
@@ -66,8 +68,10 @@ int AnswerArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return AnswerArguments(argc, argv);
-  const lt::terminal::Conventions conventions =
-      lt::terminal::ConventionsOf([](const char* name) { return std::getenv(name); });
+  const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
+  lt::terminal::Conventions conventions = lt::terminal::ConventionsOf(variable);
+  conventions.backgroundErase =
+      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   if (!conventions.cursorAddressing) {
     WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
     return 2;

@@ -1,6 +1,7 @@
 // What the game sends a terminal, frame by frame: the whole title, the main screen
-// drawn over the introduction, a highlight move and a map step. The game runs on the
-// headless script; every frame it presents goes through the real renderer.
+// drawn over the introduction, a highlight move and a map step, on a terminal that
+// erases in the current background (argument 1) and on one that does not (0). The
+// game runs on the headless script; every frame it presents goes through the real renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -21,7 +22,8 @@ namespace {
 // frame presented.
 class RenderingTerminal final : public terminal::Terminal {
  public:
-  explicit RenderingTerminal(terminal::HeadlessTerminal& script) : script_(script) {}
+  RenderingTerminal(terminal::HeadlessTerminal& script, terminal::OutputMode mode)
+      : script_(script), renderer_(24, mode) {}
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override {
     return script_.TakeArrival(events);
   }
@@ -38,7 +40,7 @@ class RenderingTerminal final : public terminal::Terminal {
 
  private:
   terminal::HeadlessTerminal& script_;
-  terminal::AnsiRenderer renderer_{24};
+  terminal::AnsiRenderer renderer_;
 };
 
 std::size_t Sum(const std::vector<std::size_t>& v, std::size_t from, std::size_t to) {
@@ -55,7 +57,7 @@ void BM_GameFrameBytes(benchmark::State& state) {
   std::size_t mapFrame = 0;
   for (auto _ : state) {
     terminal::HeadlessTerminal script;
-    RenderingTerminal term(script);
+    RenderingTerminal term(script, terminal::OutputMode{true, true, state.range(0) != 0});
     console::Console con(term);
     core::Game game(con, FullScreenTable());
     testing::PressShift(script);
@@ -86,7 +88,7 @@ void BM_GameFrameBytes(benchmark::State& state) {
   state.counters["highlight_move"] = static_cast<double>(frames[moveFrame - 1]);
   state.counters["map_step"] = static_cast<double>(frames[mapFrame]);
 }
-BENCHMARK(BM_GameFrameBytes)->Iterations(1);
+BENCHMARK(BM_GameFrameBytes)->ArgName("background_erase")->Arg(1)->Arg(0)->Iterations(1);
 
 }  // namespace
 }  // namespace lt

@@ -7,8 +7,9 @@ import struct
 import termios
 import time
 
-# The environment of a UTF-8 colour terminal, whatever the shell running a script has.
-UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
+# The environment of a UTF-8 colour terminal, whatever the shell running a script has:
+# xterm, whose entry (in every system's terminfo) says it erases in the current background.
+UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm"}
 
 
 def start(binary, terminal_env=None):

@@ -114,7 +114,10 @@ class Reader {
 
 class Session {
  public:
-  explicit Session(int rows) : rows_(rows), renderer_(rows), vt_(rows, pc::kColumns) {}
+  Session(int rows, bool backgroundErase)
+      : rows_(rows),
+        renderer_(rows, lt::terminal::OutputMode{true, true, backgroundErase}),
+        vt_(rows, pc::kColumns, backgroundErase) {}
 
   // Frames one input may ask for before its last; each is checked cell by cell.
   static constexpr int kMaxFrames = 12;
@@ -185,11 +188,14 @@ class Session {
 
 }  // namespace
 
-// Input: the first byte chooses a terminal of 24 or 25 rows; then changes, each chosen
-// by one byte with its arguments in the bytes after it. A frame follows the last change.
+// Input: the first byte chooses a terminal of 24 or 25 rows (bit 0) and one whose erase
+// fills with the colours selected or with its default ones (bit 1, set: default); then
+// changes, each chosen by one byte with its arguments in the bytes after it. A frame
+// follows the last change.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
-  Session session((in.Next() & 1) != 0 ? pc::kRows : pc::kRows - 1);
+  const std::uint8_t terminal = in.Next();
+  Session session((terminal & 1) != 0 ? pc::kRows : pc::kRows - 1, (terminal & 2) == 0);
   while (in.More()) session.Change(in);
   session.Frame();
   return 0;

@@ -279,7 +279,7 @@ int AnsiRenderer::BlankTail(const pc::TextScreen& screen, int row) const {
 }
 
 // Whether erasing the rest of the row (CSI K, in the blanks' colours) costs less than
-// writing the cells of it that changed.
+// writing the cells of it that changed, on a terminal whose erase shows those colours.
 bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int column) const {
   std::size_t changed = 0;
   for (int c = column; c <= pc::kColumns; ++c) {
@@ -287,6 +287,9 @@ bool AnsiRenderer::EraseIsCheaper(const pc::TextScreen& screen, int row, int col
   }
   if (changed <= 3) return false;  // the erase alone is three bytes
   const int pen = PenOf(screen.At(row, column).attribute, false);
+  // Without background erase only the default pen erases as it draws; a colour pen
+  // always names its colours.
+  if (!mode_.backgroundErase && (mode_.colour || pen != 0)) return false;
   const std::size_t erase = Move(row, column).size() + Sgr(pen_, pen).size() + 3;
   return changed > erase;
 }

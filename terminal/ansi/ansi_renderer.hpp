@@ -18,10 +18,13 @@ namespace lt::terminal {
 // selects ASCII again before it ends), the full block as a space in reverse video,
 // the other characters above 127 as ASCII stand-ins. Without colour a cell on a
 // background other than black is drawn in reverse video, one in a colour other than
-// light grey in bold, the rest plain.
+// light grey in bold, the rest plain. Without background erase the terminal fills an
+// erase with its default colours, not the ones selected (GNU screen by default): the
+// rest of a row in a colour is then written cell by cell.
 struct OutputMode {
   bool utf8 = true;
   bool colour = true;
+  bool backgroundErase = true;
 };
 
 // Frames use cursor placement (CUP, CHA, CUF, CUB, CNL, CPL, the shortest that

@@ -13,6 +13,9 @@ struct Conventions {
   CharacterSet characters = CharacterSet::kUtf8;  // of the output and of typed bytes
   bool colour = true;                             // false: NO_COLOR set and not empty
   bool cursorAddressing = true;                   // false: TERM=dumb
+  // An erase fills with the colours selected; ErasesInCurrentBackground (in
+  // background_erase.hpp) decides it, from files as well as the environment.
+  bool backgroundErase = true;
 };
 
 // The value of an environment variable, or null when it is not set.

@@ -133,7 +133,7 @@ std::optional<Params> ParseParams(std::string_view text) {
 }
 
 // Keys named by the final letter of CSI and SS3 sequences.
-std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
+std::optional<std::uint8_t> LetterKey(char final) {
   namespace scan = pc::scan;
   switch (final) {
     case 'A':
@@ -155,12 +155,40 @@ std::optional<std::uint8_t> LetterKey(char final, bool ss3) {
     case 'R':
     case 'S':
       return static_cast<std::uint8_t>(pc::scan::kF1 + (final - 'P'));
-    case 'M':
-      if (ss3) return pc::scan::kEnter;  // keypad Enter in application mode
-      return std::nullopt;
     default:
       return std::nullopt;
   }
+}
+
+// The numeric keypad in application keypad mode: ESC O and a letter per key. The PC
+// keypad's key for each, or a character for the two keys the PC lacks. The bytes say
+// nothing of Num Lock, so the digits are the keypad's keys as such: the game's Num Lock
+// decides what they type in a line input, as on the PC. (Terminals send these forms
+// with their Num Lock off, or whatever it is: with it on most send the digits.)
+struct KeypadForm {
+  char final;
+  std::uint8_t scan;  // 0: the key types `character`
+  bool extended;
+  char character;
+};
+constexpr KeypadForm kKeypadForms[] = {
+    {'p', 82, false, 0},  {'q', 79, false, 0},  {'r', 80, false, 0}, {'s', 81, false, 0},
+    {'t', 75, false, 0},  {'u', 76, false, 0},  {'v', 77, false, 0}, {'w', 71, false, 0},
+    {'x', 72, false, 0},  {'y', 73, false, 0},  {'n', 83, false, 0},  // 0-9 and the point
+    {'j', 55, false, 0},  {'k', 78, false, 0},  {'m', 74, false, 0},  // * + -
+    {'o', 53, true, 0},   {'M', 28, true, 0},                         // / Enter
+    {'l', 0, false, ','}, {'X', 0, false, '='},                       // separator, =
+};
+
+// A keypad key of application mode, with the modifier of the sequence.
+std::optional<Events> KeypadFormKey(char final, int modifier) {
+  for (const KeypadForm& form : kKeypadForms) {
+    if (form.final != final) continue;
+    if (form.scan == 0) return WithModifier(pc::EventsForCharacter(form.character), modifier);
+    return WithModifier(
+        {pc::Press(form.scan, form.extended), pc::Release(form.scan, form.extended)}, modifier);
+  }
+  return std::nullopt;
 }
 
 // Keys of the CSI n ~ sequences.
@@ -502,9 +530,16 @@ void KeyDecoder::DecodeSequence() {
     Emit(pc::Chord(pc::scan::kLeftShift, pc::scan::kTab));
     return;
   }
-  const auto key = LetterKey(final, ss3);
   const auto modifier = LetterModifier(*params, ss3);
-  if (key && modifier) Emit(WithModifier(Tap(*key), *modifier));
+  if (!modifier) return;
+  if (ss3) {
+    if (const auto keypad = KeypadFormKey(final, *modifier)) {
+      Emit(*keypad);
+      return;
+    }
+  }
+  const auto key = LetterKey(final);
+  if (key) Emit(WithModifier(Tap(*key), *modifier));
 }
 
 // The terminal's answers: CSI ? flags u (the keyboard protocol's flags) and CSI ? ... c

@@ -15,18 +15,19 @@ namespace lt::terminal {
 
 // A terminal cannot tell the numeric keypad from the separate cursor block, so the
 // cursor, Home, End, Ins, Del, PgUp and PgDn keys come out as the keypad's keys (not
-// extended), where traps 11 to 14 catch them. Modifiers of a sequence (CSI 1;m X)
-// come out as presses and releases of Shift, Ctrl and Alt around the key. An ESC
-// before another byte is Alt held around that byte's key. Unknown sequences are
-// dropped whole; a sequence that grows beyond kMaxSequence bytes is dropped and the
-// rest of it skipped up to its final byte. The kitty keyboard protocol's key reports
-// (CSI ... u, and sub-fields in the legacy forms) are understood at all times; the
-// terminal's answers to queries come out apart from the keys. Control strings (OSC,
-// DCS, APC, PM, SOS: answers to other programs' queries) are read to their BEL or ST
-// and dropped, as are the 8-bit introducers where the character set leaves no doubt
-// (8-bit CSI and SS3 decode as their 7-bit forms); ESC and one of ] P _ ^ X alone are
-// Alt with that key once the time is up. Ctrl+Z, in whatever form, is no key: it asks
-// for the program's suspension.
+// extended), where traps 11 to 14 catch them; so are the keypad's application-mode
+// forms (ESC O p..y, j..o, M, X), keypad Enter and / extended as on the PC. Modifiers
+// of a sequence (CSI 1;m X) come out as presses and releases of Shift, Ctrl and Alt
+// around the key. An ESC before another byte is Alt held around that byte's key.
+// Unknown sequences are dropped whole; a sequence that grows beyond kMaxSequence bytes
+// is dropped and the rest of it skipped up to its final byte. The kitty keyboard
+// protocol's key reports (CSI ... u, and sub-fields in the legacy forms) are understood
+// at all times; the terminal's answers to queries come out apart from the keys.
+// Control strings (OSC, DCS, APC, PM, SOS: answers to other programs' queries) are
+// read to their BEL or ST and dropped, as are the 8-bit introducers where the
+// character set leaves no doubt (8-bit CSI and SS3 decode as their 7-bit forms); ESC
+// and one of ] P _ ^ X alone are Alt with that key once the time is up. Ctrl+Z, in
+// whatever form, is no key: it asks for the program's suspension.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.

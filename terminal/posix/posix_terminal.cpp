@@ -2,8 +2,9 @@
 // read without blocking, decoded and queued in one place (ReadInput, which also
 // suspends at Ctrl+Z and notes the keyboard protocol's answers), and nothing is
 // written but from Present and the waits: renderer frames without blocking (what the
-// terminal does not take goes out from the waits), the bell, the protocol's query and
-// push, and full redraws after a resize or continue.
+// terminal does not take goes out from the waits), the bell, the keypad's application
+// mode (set ahead of the first frame and after each continue), the protocol's query
+// and push, and full redraws after a resize or continue.
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
@@ -23,6 +24,13 @@ namespace {
 
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
+
+// Application keypad mode (DECKPAM): the keypad sends its own forms, which the key
+// decoder reads as the PC keypad's keys, so that a terminal whose keypad sends digits
+// whatever Num Lock says still moves the highlight and the marker. Every hand-back
+// puts the keypad back in numeric mode (DECKPNM).
+constexpr std::string_view kKeypadApplication = "\x1b=";
+constexpr std::string_view kKeypadNumeric = "\x1b>";
 
 [[noreturn]] void InputEnded(const char* why) {
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
@@ -54,8 +62,10 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       rawMode_(std::move(rawMode)),
       utf8_(conventions.characters == CharacterSet::kUtf8),
       decoder_(conventions.characters),
-      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour}) {
+      renderer_(pc::kRows, OutputMode{utf8_, conventions.colour, conventions.backgroundErase}) {
   ReadSize();
+  UpdateHandBack(0);              // the keypad's numeric mode back, whatever way the program ends
+  unsent_ += kKeypadApplication;  // with the query, ahead of the first frame
   AskForProtocol();
 }
 
@@ -227,6 +237,7 @@ void PosixTerminal::TakeNews() {
     unsentFrom_ = 0;
     pushEnd_ = std::string::npos;
     frameDue_ = false;
+    unsent_ += kKeypadApplication;  // goes out ahead of the push and the redraw
     pushDue_ = true;
     redraw = true;
   }
@@ -336,9 +347,11 @@ void PosixTerminal::UpdateHandBack(int parkRow) {
   if (parkRow == parkRow_ && handBackSet_) return;
   parkRow_ = parkRow;
   handBackSet_ = true;
-  // The modes, the protocol's flags popped in the variant for while they are pushed
-  // and, once something is drawn, the cursor parked below the drawing.
+  // The modes, the keypad's numeric mode, the protocol's flags popped in the variant
+  // for while they are pushed and, once something is drawn, the cursor parked below
+  // the drawing.
   std::string plain = renderer_.HandBackModes();
+  plain += kKeypadNumeric;
   std::string popping = plain + std::string(keyboard_protocol::kPop);
   if (parkRow > 0) {
     plain += AnsiRenderer::ParkBelow(parkRow);

@@ -1,8 +1,8 @@
 // The player's real terminal: raw-mode input decoded into PC key events, frames of
 // the screen model written in one write each and never waited for, waits that block
 // in one poll, the monotonic clock and the local time of day. Handles resizes, Ctrl+Z
-// and continue, terminals too small for the game and terminals that stop reading, and
-// the kitty keyboard protocol where the terminal speaks it.
+// and continue, terminals too small for the game and terminals that stop reading, the
+// keypad in application mode, and the kitty keyboard protocol where the terminal speaks it.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,8 @@ class PosixTerminal final : public Terminal {
                                              const Conventions& conventions = {});
   // Hands the terminal back: the last frame sent (a terminal that does not read gets
   // a bounded wait, kLastFrameWaitMs, then loses what it has not read), modes
-  // restored, colours reset, cursor shown and parked on a fresh line below the
-  // drawing, which stays on the screen.
+  // restored, colours reset, the keypad in numeric mode, cursor shown and parked on a
+  // fresh line below the drawing, which stays on the screen.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;

@@ -116,6 +116,15 @@ void ExpectRaw(const PtyProcess& probe) {
   EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
 }
 
+// Application keypad mode was set at the start, and the last hand-back reset it
+// (one that a terminal reading nothing never took is not seen).
+void ExpectKeypadModeReset(const PtyProcess& probe) {
+  const std::string modes = probe.KeypadModes();
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), '=') << modes;
+  EXPECT_EQ(modes.back(), '>') << modes;
+}
+
 // The terminal as the player gets it back: drawing kept, colours reset, cursor shown
 // on a fresh line below the drawing.
 void ExpectHandedBack(const PtyProcess& probe, int parkRow) {
@@ -125,6 +134,7 @@ void ExpectHandedBack(const PtyProcess& probe, int parkRow) {
   EXPECT_EQ(probe.CursorRow(), parkRow);
   EXPECT_EQ(probe.CursorColumn(), 1);
   EXPECT_FALSE(probe.UsedAlternateScreen());
+  ExpectKeypadModeReset(probe);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -276,6 +286,30 @@ TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
       {"a code page 437 letter", "\xc3\xa9", {"press s0 x0 c130"}},
   };
   const auto probe = StartProbe();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EventsOf(*probe, c.bytes, c.events.size()), c.events);
+  }
+}
+
+// The keypad is put in application mode before the first frame; its forms arrive as
+// the PC keypad's keys.
+TEST(ProbeKeys, TheKeypadIsInApplicationModeBeforeTheFirstFrameAndSendsPcKeypadKeys) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    std::vector<std::string> events;
+  };
+  const Case kCases[] = {
+      {"keypad 8", "\x1bOx", {"press s72 x0 c0", "release s72 x0 c0"}},
+      {"keypad 0", "\x1bOp", {"press s82 x0 c0", "release s82 x0 c0"}},
+      {"keypad minus", "\x1bOm", {"press s74 x0 c0", "release s74 x0 c0"}},
+      {"keypad Enter", "\x1bOM", {"press s28 x1 c0", "release s28 x1 c0"}},
+  };
+  const auto probe = StartProbe();
+  const std::string& output = probe->Output();
+  EXPECT_LT(output.find("\x1b="), output.find("\x1b[2J")) << "the mode after the first frame";
+  EXPECT_EQ(probe->KeypadModes(), "=");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EventsOf(*probe, c.bytes, c.events.size()), c.events);
@@ -544,9 +578,11 @@ TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
     ASSERT_TRUE(probe->WaitForStop());
     probe->Pump(0);
     ExpectHandedBack(*probe, 26);
+    EXPECT_EQ(probe->KeypadModes(), "=>");
     probe->Emulate("\x1b[2J\x1b[H$ fg");  // the shell's use of the screen meanwhile
     probe->Signal(SIGCONT);
     EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
+    EXPECT_EQ(probe->KeypadModes(), "=>=") << "application mode again before the redraw";
     EXPECT_FALSE(probe->Shows("$ fg"));
     EXPECT_FALSE(probe->CursorVisible());
     ExpectRaw(*probe);
@@ -555,6 +591,7 @@ TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
     probe->Send("x");
     ASSERT_TRUE(probe->WaitForExit().has_value());
     ExpectHandedBack(*probe, 26);
+    EXPECT_EQ(probe->KeypadModes(), "=>=>");
   }
 }
 

@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/support/terminfo_entry.hpp"
+
 extern char** environ;
 
 namespace lt::e2e {
@@ -58,8 +60,20 @@ struct Launch {
 };
 
 // What every program gets unless its options say otherwise: the game's tests expect
-// UTF-8 and colour on an xterm.
-constexpr const char* kBaseEnvironment[] = {"LC_ALL=C.UTF-8", "TERM=xterm-256color", "NO_COLOR"};
+// UTF-8 and colour on an xterm, outside any multiplexer, with the terminfo entries of
+// the tests (TestTerminfo).
+constexpr const char* kBaseEnvironment[] = {"LC_ALL=C.UTF-8", "TERM=xterm-256color", "NO_COLOR",
+                                            "TMUX", "STY"};
+
+// The entries the tests' terminal types are read from, whatever the machine holds: an
+// xterm-256color whose erase fills with the colours selected and a screen-256color
+// whose erase does not, as the real ones.
+struct TestTerminfoFolder : testing::TerminfoFolder {
+  TestTerminfoFolder() {
+    Add("xterm-256color", testing::CompiledTerminfo({"xterm-256color|xterm", 38, true, false}));
+    Add("screen-256color", testing::CompiledTerminfo({"screen-256color|screen", 37, false, false}));
+  }
+};
 
 std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
@@ -73,6 +87,7 @@ struct Command {
     // The changes, later ones first among those of one name; NAME alone unsets.
     std::vector<std::string> changes(options.environment.rbegin(), options.environment.rend());
     changes.insert(changes.end(), std::rbegin(kBaseEnvironment), std::rend(kBaseEnvironment));
+    changes.push_back("TERMINFO=" + TestTerminfo());
     const auto changed = [&changes](std::string_view name, std::size_t before) {
       for (std::size_t i = 0; i < before; ++i) {
         if (NameOf(changes[i]) == name) return true;
@@ -605,6 +620,21 @@ bool PtyProcess::PenIsReset() const {
 }
 
 long long PtyProcess::BytesWritten() const { return IoCount(pid_, "wchar:"); }
+
+const std::string& TestTerminfo() {
+  static const TestTerminfoFolder folder;
+  return folder.Path();
+}
+
+// ESC = and ESC > cannot be part of a longer sequence: an ESC always starts a new one.
+std::string PtyProcess::KeypadModes() const {
+  std::string modes;
+  for (std::size_t at = output_.find('\x1b'); at != std::string::npos && at + 1 < output_.size();
+       at = output_.find('\x1b', at + 1)) {
+    if (output_[at + 1] == '=' || output_[at + 1] == '>') modes += output_[at + 1];
+  }
+  return modes;
+}
 
 int PtyProcess::UnreadOutput() const {
   int unread = 0;

@@ -29,8 +29,8 @@ struct PtyOptions {
   bool errorIsTerminal = false;  // true: standard error is the terminal too (a shell's prompts)
   std::vector<std::string> arguments;  // after the program's name
   // NAME=value, or NAME alone to unset it, over the harness's own environment. Every
-  // program gets LC_ALL=C.UTF-8, TERM=xterm-256color and no NO_COLOR unless these
-  // say otherwise, whatever the harness was started with.
+  // program gets LC_ALL=C.UTF-8, TERM=xterm-256color, TERMINFO=TestTerminfo() and no
+  // NO_COLOR, TMUX or STY unless these say otherwise, whatever the harness was started with.
   std::vector<std::string> environment;
   // The job starts in a process group of its own that is not the terminal's
   // foreground group, as a shell's background job (see Foreground).
@@ -117,6 +117,9 @@ class PtyProcess {
 
   // The keyboard protocol as the terminal saw it: queries, pushes, pops, the flag stack.
   const ProtocolTerminal& Keyboard() const { return keyboard_; }
+  // The keypad modes the program set, in order: '=' for application mode (ESC =), '>'
+  // for numeric mode (ESC >).
+  std::string KeypadModes() const;
   // Replies held back by a late-answering terminal and not yet sent.
   bool RepliesWaiting() const { return !lateReplies_.empty(); }
 
@@ -176,6 +179,10 @@ class PtyProcess {
   std::string lateReplies_;     // a late terminal's replies, sent at lateDue_
   std::chrono::steady_clock::time_point lateDue_{};
 };
+
+// The folder of terminfo entries every program is given ($TERMINFO): xterm-256color
+// with bce, screen-256color without.
+const std::string& TestTerminfo();
 
 // The palette index an ANSI colour name stands for, for readable expectations.
 namespace ansi {

@@ -6,19 +6,28 @@
 // that becomes too small.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/e2e/pty_harness.hpp"
+#include "tests/support/vterm_screen.hpp"
 
 namespace lt::e2e {
 namespace {
@@ -117,6 +126,15 @@ PtyOptions Size(int rows) {
   return options;
 }
 
+// Application keypad mode was set at the start, and the last hand-back reset it
+// (one that a terminal reading nothing never took is not seen).
+void ExpectKeypadModeReset(const PtyProcess& p) {
+  const std::string modes = p.KeypadModes();
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), '=') << modes;
+  EXPECT_EQ(modes.back(), '>') << modes;
+}
+
 // The terminal as the player gets it back: the modes found at the start, colours
 // reset, the cursor shown at the start of the row below the drawing.
 void ExpectHandedBack(const PtyProcess& p, int parkRow) {
@@ -133,6 +151,7 @@ void ExpectHandedBack(const PtyProcess& p, int parkRow) {
   EXPECT_EQ(p.CursorRow(), parkRow);
   EXPECT_EQ(p.CursorColumn(), 1);
   EXPECT_FALSE(p.UsedAlternateScreen());
+  ExpectKeypadModeReset(p);
 }
 
 void ExpectEnded(PtyProcess& p, bool exited, int codeOrSignal) {
@@ -159,13 +178,18 @@ struct Desk {
 class Player {
  public:
   explicit Player(int rows = 25) : term(LT_GAME_BINARY, Size(rows)) {}
-  explicit Player(PtyOptions options) : term(LT_GAME_BINARY, options) {}
+  explicit Player(PtyOptions options, const std::string& binary = LT_GAME_BINARY)
+      : term(binary, options) {}
 
   PtyProcess term;
   int day = 0;
+  // Called with what was awaited each time the screen has shown it.
+  std::function<void(const std::string& what)> afterAwait;
+  bool readsSeen = true;  // the game runs as the terminal's job, whose reads can be seen
 
   void Await(const std::string& what, const std::function<bool()>& done) {
     if (!term.WaitUntil(done)) throw std::runtime_error("no " + what + " on\n" + term.Text());
+    if (afterAwait) afterAwait(what);
   }
 
   // The cursor shown where a line input waits for the next character.
@@ -250,7 +274,11 @@ class Player {
   // again), then the space bar.
   void Select(int line) {
     if (line > 1) {
-      if (!term.SendAndWaitUntilRead(key::kDown)) throw std::runtime_error("first down not read");
+      if (!readsSeen) {  // the game is not the terminal's own process: nothing to wait for
+        term.Send(key::kDown);
+      } else if (!term.SendAndWaitUntilRead(key::kDown)) {
+        throw std::runtime_error("first down not read");
+      }
       EXPECT_TRUE(ShowsMainScreen(1)) << term.Text();
     }
     for (int n = 2; n <= line; ++n) {
@@ -479,7 +507,7 @@ class Player {
 
 // ---- A whole game ----------------------------------------------------------------------
 
-class WholeGame : public testing::TestWithParam<int> {};
+class WholeGame : public ::testing::TestWithParam<int> {};
 
 // The money the test works out from what the screens showed, checked against the
 // screens that show it.
@@ -489,10 +517,16 @@ struct Books {
   double bank = 0;
 };
 
-TEST_P(WholeGame, FromTheTitleThroughTradesLoansSavingsAndFortySixMovesToTheNetTotal) {
-  Player player(GetParam());
+// The title (its banner watched frame by frame where the terminal passes the frames on
+// as they came), then trades, loans, savings and 46 moves, up to the game-over screen
+// with the net total the test worked out.
+void PlayToTheNetTotal(Player& player, bool watchBanner) {
   PtyProcess& term = player.term;
-  player.WatchTitle();
+  if (watchBanner) {
+    player.WatchTitle();
+  } else {
+    player.Await("introduction", [&] { return player.ShowsIntroduction(); });
+  }
   // The key that ends the title's wait stays queued: the first line input shows it.
   player.EndTitleWith("x");
   const PriceList dayZero = player.OpenPriceList("x");
@@ -566,6 +600,12 @@ TEST_P(WholeGame, FromTheTitleThroughTradesLoansSavingsAndFortySixMovesToTheNetT
   EXPECT_EQ(term.Row(14), Spaces(9) + "Money is bank  = " + RightAligned(Dollars(books.bank), 14));
   EXPECT_EQ(term.Row(15), Spaces(26) + "--------------");
   EXPECT_EQ(term.Row(16), Spaces(26) + RightAligned(Dollars(net), 14));
+}
+
+TEST_P(WholeGame, FromTheTitleThroughTradesLoansSavingsAndFortySixMovesToTheNetTotal) {
+  Player player(GetParam());
+  PtyProcess& term = player.term;
+  PlayToTheNetTotal(player, true);
   term.Send(key::kEnter);
   ExpectEnded(term, true, 0);
   EXPECT_EQ(term.Row(11), Spaces(35) + "Game Over");
@@ -573,7 +613,156 @@ TEST_P(WholeGame, FromTheTitleThroughTradesLoansSavingsAndFortySixMovesToTheNetT
   ExpectHandedBack(term, 19);
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalRows, WholeGame, testing::Values(25, 24));
+INSTANTIATE_TEST_SUITE_P(TerminalRows, WholeGame, ::testing::Values(25, 24));
+
+// ---- Inside GNU screen -----------------------------------------------------------------
+
+// A folder of the test's own, removed with it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char name[] = "/tmp/lt-screen-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The processes of a screen session, ended with the test whatever happened: the server
+// (its socket is named by its process id) and everything under it.
+class ScreenSessions {
+ public:
+  explicit ScreenSessions(std::string sockets) : sockets_(std::move(sockets)) {}
+  ~ScreenSessions() {
+    std::error_code ignored;
+    for (const auto& socket : std::filesystem::directory_iterator(sockets_, ignored)) {
+      const pid_t server = static_cast<pid_t>(std::atoi(socket.path().filename().c_str()));
+      if (server <= 0) continue;
+      std::vector<pid_t> tree = {server};
+      for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (const pid_t child : ChildrenOf(tree[i])) tree.push_back(child);
+      }
+      for (const pid_t pid : tree) kill(pid, SIGKILL);
+    }
+  }
+  ScreenSessions(const ScreenSessions&) = delete;
+  ScreenSessions& operator=(const ScreenSessions&) = delete;
+
+ private:
+  static std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+      const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+      if (pid <= 0) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const std::size_t close = line.rfind(')');  // after the name, which may hold spaces
+      if (close == std::string::npos) continue;
+      char state = 0;
+      int ppid = 0;
+      std::istringstream(line.substr(close + 1)) >> state >> ppid;
+      if (ppid == parent) children.push_back(pid);
+    }
+    return children;
+  }
+
+  std::string sockets_;
+};
+
+// The first cell where the terminal shows something other than the emulator, or nothing.
+std::optional<std::string> FirstDifference(const PtyProcess& term,
+                                           const lt::testing::VtermScreen& alone) {
+  for (int row = 1; row <= term.Rows(); ++row) {
+    for (int column = 1; column <= term.Columns(); ++column) {
+      const ScreenCell shown = term.Cell(row, column);
+      const lt::testing::VtermScreen::Look look = alone.At(row, column);
+      const std::string text = look.character == 0 ? " " : Utf8(look.character);
+      if (shown.text != text || shown.foreground != look.foreground ||
+          shown.background != look.background || shown.bold != look.bold ||
+          shown.blink != look.blink || shown.reverse != look.reverse) {
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + ": \"" +
+               shown.text + "\" fg " + std::to_string(shown.foreground) + " bg " +
+               std::to_string(shown.background) + " inside screen, \"" + text + "\" fg " +
+               std::to_string(look.foreground) + " bg " + std::to_string(look.background) +
+               " alone";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Debian's screen with its default settings (no ~/.screenrc; -ln only keeps it from
+// the login records), TERM=xterm outside. The game inside runs under script(1), whose
+// log holds every byte the game wrote: fed to an emulator of its own, they show the
+// game as it looks outside screen. At every screen the player waits for, the terminal
+// shows through screen exactly what the game shows alone, cell for cell.
+TEST(GameInScreen, AWholeGameInsideScreenWithDefaultSettingsMatchesTheGameAlone) {
+  const TemporaryFolder folder;
+  const std::string sockets = folder.Path() + "/sockets";
+  mkdir(sockets.c_str(), 0700);
+  const std::string log = folder.Path() + "/game.log";
+  PtyOptions options;
+  options.arguments = {"-ln", "script", "-qfc", LT_GAME_BINARY, log};
+  options.environment = {"TERM=xterm",           "TERMINFO",      "HOME=" + folder.Path(),
+                         "SCREENDIR=" + sockets, "SHELL=/bin/sh", "SCREENRC",
+                         "SYSSCREENRC"};
+  const ScreenSessions sessions(sockets);
+  Player player(options, LT_SCREEN_BINARY);
+  player.readsSeen = false;
+  lt::testing::VtermScreen alone(25, 80);
+  std::size_t fed = 0;
+  const auto feed = [&] {
+    std::ifstream file(log, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const std::size_t start = bytes.find('\n');  // after script's own first line
+    if (start == std::string::npos) return;
+    fed = std::max(fed, start + 1);
+    alone.Feed(std::string_view(bytes).substr(fed));
+    fed = bytes.size();
+  };
+  int checked = 0;
+  player.afterAwait = [&](const std::string& what) {
+    std::optional<std::string> difference;
+    const bool same = player.term.WaitUntil([&] {
+      feed();
+      difference = FirstDifference(player.term, alone);
+      return !difference;
+    });
+    if (!same) throw std::runtime_error(what + ": " + *difference + "\n" + player.term.Text());
+    ++checked;
+  };
+  PlayToTheNetTotal(player, false);
+  std::printf("%d screens compared cell for cell\n", checked);
+  EXPECT_GT(checked, 400);
+  player.term.Send(key::kEnter);
+  ASSERT_TRUE(player.term.WaitForExit().has_value());
+}
 
 // ---- Other ways out --------------------------------------------------------------------
 

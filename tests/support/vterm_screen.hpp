@@ -1,8 +1,11 @@
 // A real terminal emulator for tests: libvterm behind a small interface. Bytes go
 // in; the cells (character, palette colours, blink, bold, reverse video), the cursor
-// and its visibility come out.
+// and its visibility come out. Without background erase it models a terminal whose
+// erases (ED, EL, ECH) and scrolled-in lines take the default colours and no
+// attributes, whatever the pen, as GNU screen does by default.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct VTerm;
@@ -21,7 +24,7 @@ class VtermScreen {
     bool otherAttributes = false;  // underline, italic or strike
   };
 
-  VtermScreen(int rows, int columns);
+  VtermScreen(int rows, int columns, bool backgroundErase = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -39,7 +42,12 @@ class VtermScreen {
  private:
   friend struct VtermHooks;
 
+  void FeedInDefaultRendition(std::string_view sequence);
+  bool OnLastRow() const;
+
   VTerm* vt_ = nullptr;
+  bool backgroundErase_ = true;
+  std::string held_;  // an escape sequence not yet complete, without background erase
   bool cursorVisible_ = true;
   int unrecognised_ = 0;
 };

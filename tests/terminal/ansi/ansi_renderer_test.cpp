@@ -437,10 +437,14 @@ Expected ExpectedLook(pc::Cell cell, OutputMode mode) {
   return ::testing::AssertionSuccess();
 }
 
-constexpr OutputMode kModes[] = {OutputMode{}, kSevenBit, kNoColour, kSevenBitNoColour};
+constexpr OutputMode kNoBackgroundErase{true, true, false};
+constexpr OutputMode kModes[] = {OutputMode{},        kSevenBit,          kNoColour,
+                                 kSevenBitNoColour,   kNoBackgroundErase, {false, true, false},
+                                 {true, false, false}};
 
 std::string Named(OutputMode mode) {
-  return std::string(mode.utf8 ? "UTF-8" : "7-bit") + (mode.colour ? ", colour" : ", no colour");
+  return std::string(mode.utf8 ? "UTF-8" : "7-bit") + (mode.colour ? ", colour" : ", no colour") +
+         (mode.backgroundErase ? "" : ", no background erase");
 }
 
 TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
@@ -455,7 +459,7 @@ TEST(AnsiRendererOnEmulator, EveryCodeShowsAsItsCharacter) {
     AnsiRenderer renderer(pc::kRows, mode);
     const std::string frame = renderer.Frame(screen);
     EXPECT_TRUE(OnlyOwnEscapes(frame, mode));
-    VtermScreen vt(25, 80);
+    VtermScreen vt(25, 80, mode.backgroundErase);
     vt.Feed(frame);
     EXPECT_TRUE(Shows(vt, screen, 25, 25, 80, mode));
     EXPECT_EQ(vt.At(1, 1).character, U' ');                           // code 0
@@ -480,7 +484,7 @@ TEST(AnsiRendererOnEmulator, HighlightMoveShowsTheNewScreen) {
   for (const OutputMode mode : kModes) {
     SCOPED_TRACE(Named(mode));
     AnsiRenderer renderer(pc::kRows, mode);
-    VtermScreen vt(25, 80);
+    VtermScreen vt(25, 80, mode.backgroundErase);
     vt.Feed(renderer.Frame(MainScreen(1)));
     EXPECT_TRUE(Shows(vt, MainScreen(1), 25, 25, 80, mode));
     for (int line = 2; line <= 8; ++line) {
@@ -575,14 +579,15 @@ TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
   for (const OutputMode mode : kModes) {
     SCOPED_TRACE(Named(mode));
     for (const Terminal& t : kTerminals) {
-      for (unsigned seed = 1; seed <= (mode.utf8 && mode.colour ? 40u : 10u); ++seed) {
+      const bool first = mode.utf8 && mode.colour && mode.backgroundErase;
+      for (unsigned seed = 1; seed <= (first ? 40u : 10u); ++seed) {
         std::mt19937 random(seed);
         pc::TextScreen screen;
         for (int r = 1; r <= pc::kRows; ++r) {
           for (int c = 1; c <= pc::kColumns; ++c) screen.Put(r, c, RandomCell(random));
         }
         AnsiRenderer renderer(t.rows, mode);
-        VtermScreen vt(t.vtRows, t.vtColumns);
+        VtermScreen vt(t.vtRows, t.vtColumns, mode.backgroundErase);
         for (int step = 0; step < 25; ++step) {
           const std::string frame = renderer.Frame(screen);
           ASSERT_TRUE(OnlyOwnEscapes(frame, mode)) << "seed " << seed << " step " << step;
@@ -593,6 +598,63 @@ TEST(AnsiRendererOnEmulator, RandomScreensAndChangesShowExactlyTheModel) {
           Mutate(screen, renderer, random);
         }
       }
+    }
+  }
+}
+
+// A terminal without background erase fills an erase with its default colours: the
+// frames made for it never erase in a colour, the ones made for a terminal with it do,
+// and there show default colours where the model has black (the fault such a terminal
+// showed before). Without colour the erase is the default colours either way.
+TEST(AnsiRendererOnEmulator, WithoutBackgroundEraseColouredBlanksAreWritten) {
+  pc::TextScreen screen = MainScreen(1);
+  pc::TextScreen next = screen;
+  next.SetColor(7, 0);
+  next.Clear();
+  for (int c = 1; c <= 12; ++c) next.Put(5, c, pc::Cell{'x', 0x4F});
+  struct Case {
+    OutputMode mode;
+    bool erases;  // the frame of `next` holds CSI K
+    bool shownOnNoBce;
+  };
+  const Case kCases[] = {
+      {OutputMode{}, true, false},
+      {kNoBackgroundErase, false, true},
+      {{true, false, false}, true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Named(c.mode));
+    AnsiRenderer renderer(pc::kRows, c.mode);
+    VtermScreen noBce(25, 80, false);
+    noBce.Feed(renderer.Frame(screen));
+    const std::string frame = renderer.Frame(next);
+    EXPECT_EQ(frame.find("\x1b[K") != std::string::npos, c.erases);
+    noBce.Feed(frame);
+    EXPECT_EQ(static_cast<bool>(Shows(noBce, next, 25, 25, 80, c.mode)), c.shownOnNoBce);
+  }
+}
+
+// What the terminal's lack of background erase costs: the bytes of a highlight move,
+// of the main screen drawn over another screen, of an unchanged frame.
+TEST(AnsiRenderer, FrameBytesWithAndWithoutBackgroundErase) {
+  pc::TextScreen other;
+  other.SetColor(7, 0);
+  other.Clear();
+  for (int r = 1; r <= 24; ++r) other.Put(r, 1, pc::Cell{'#', 0x07});
+  for (const OutputMode mode : {OutputMode{}, kNoBackgroundErase}) {
+    AnsiRenderer renderer(pc::kRows, mode);
+    renderer.Frame(MainScreen(1));
+    const std::size_t move = renderer.Frame(MainScreen(2)).size();
+    const std::size_t unchanged = renderer.Frame(MainScreen(2)).size();
+    renderer.Frame(other);
+    const std::size_t main = renderer.Frame(MainScreen(1)).size();
+    std::cout << Named(mode) << ": highlight move " << move << " B, unchanged " << unchanged
+              << " B, main screen over another " << main << " B\n";
+    EXPECT_EQ(unchanged, 0u);
+    if (mode.backgroundErase) {
+      EXPECT_EQ(move, 46u);
+    } else {
+      EXPECT_LE(move, 60u);  // the menu lines' blanks are the default black either way
     }
   }
 }

@@ -144,8 +144,58 @@ TEST(KeyDecoder, CursorAndEditingKeysAreTheKeypads) {
       {"PgUp", "\x1b[5~", Tap(pc::scan::kPageUp)},
       {"PgDn", "\x1b[6~", Tap(pc::scan::kPageDown)},
       {"keypad 5", "\x1b[E", Tap(kKeypadCentre)},
-      {"keypad Enter", "\x1bOM", Tap(pc::scan::kEnter)},
   });
+}
+
+Events ExtendedTap(std::uint8_t s) { return {pc::Press(s, true), pc::Release(s, true)}; }
+
+// Application keypad mode: ESC O and a letter for each keypad key: the PC keypad's
+// keys, the separator and = (no PC keys) their characters.
+TEST(KeyDecoder, KeypadFormsOfApplicationModeAreThePcKeypads) {
+  ExpectCases({
+      {"0", "\x1bOp", Tap(scan::kInsert)},
+      {"1", "\x1bOq", Tap(scan::kEnd)},
+      {"2", "\x1bOr", Tap(scan::kDown)},
+      {"3", "\x1bOs", Tap(scan::kPageDown)},
+      {"4", "\x1bOt", Tap(scan::kLeft)},
+      {"5", "\x1bOu", Tap(kKeypadCentre)},
+      {"6", "\x1bOv", Tap(scan::kRight)},
+      {"7", "\x1bOw", Tap(scan::kHome)},
+      {"8", "\x1bOx", Tap(scan::kUp)},
+      {"9", "\x1bOy", Tap(scan::kPageUp)},
+      {"point", "\x1bOn", Tap(scan::kDelete)},
+      {"*", "\x1bOj", Tap(55)},
+      {"+", "\x1bOk", Tap(78)},
+      {"-", "\x1bOm", Tap(74)},
+      {"/", "\x1bOo", ExtendedTap(53)},
+      {"Enter", "\x1bOM", ExtendedTap(scan::kEnter)},
+      {"separator", "\x1bOl", Tap(51)},
+      {"=", "\x1bOX", Tap(13)},
+      {"Ctrl with 8", "\x1bO5x", CtrlHeld(Tap(scan::kUp))},
+      {"Shift with Enter", "\x1bO2M", Shift(ExtendedTap(scan::kEnter))},
+      {"an unknown letter", "\x1bOz", {}},
+  });
+}
+
+// What the keypad forms type under the game's status byte: the digits and the point as
+// the PC keypad types them (with Num Lock on; off, they are the editing keys), the
+// operators and Enter their characters either way.
+TEST(KeyDecoder, KeypadFormsTypeAsThePcKeypadUnderTheGamesNumLock) {
+  for (const std::uint8_t numLock : {std::uint8_t{0}, pc::status::kNumLock}) {
+    std::string typed;
+    for (const char final : std::string("pqrstuvwxynjkmoMlX")) {
+      std::uint8_t status = numLock;
+      for (const pc::KeyEvent& e : Decode(std::string("\x1bO") + final).events) {
+        if (const auto key = pc::Translate(e, status)) typed += static_cast<char>(key->character);
+        status = pc::ApplyToStatus(status, e);
+      }
+    }
+    if (numLock != 0) {
+      EXPECT_EQ(typed, "0123456789.*+-/\r,=");
+    } else {  // the editing keys: character 0 with their key codes
+      EXPECT_EQ(typed, std::string(11, '\0') + "*+-/\r,=");
+    }
+  }
 }
 
 TEST(KeyDecoder, FunctionKeys) {
@@ -577,13 +627,14 @@ TEST(KeyDecoder, SingleByteSetsTypeOneCharacterPerByte) {
 }
 
 // Any byte string at any pace leaves the decoder sane: never more held than the
-// limit allows, every state key released again, characters only from UTF-8.
+// limit allows, every state key released again, characters only from UTF-8, and no
+// extended key but the keypad's Enter and / (never the cursor block's keys).
 TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
   std::mt19937 random(11);
   KeyDecoder decoder;
   for (int i = 0; i < 200000; ++i) {
     const auto pick = random() % 8;
-    const auto byte = pick < 3 ? static_cast<std::uint8_t>("\x1b[O;1~A"[random() % 7])
+    const auto byte = pick < 3 ? static_cast<std::uint8_t>("\x1b[O;1~AxM"[random() % 9])
                                : static_cast<std::uint8_t>(random());
     decoder.Feed(byte);
     if (random() % 16 == 0) decoder.Elapse(static_cast<int>(random() % 60));
@@ -593,15 +644,13 @@ TEST(KeyDecoder, RandomBytesNeverLeaveAStateKeyDown) {
   std::uint8_t status = 0;
   for (const pc::KeyEvent& e : decoder.TakeEvents()) {
     EXPECT_TRUE(e.scan != 0 || e.character >= 128);
-    EXPECT_FALSE(e.extended);
+    EXPECT_TRUE(!e.extended || e.scan == scan::kEnter || e.scan == 53) << int{e.scan};
     status = pc::ApplyToStatus(status, e);
   }
   EXPECT_EQ(status & (pc::status::kShift | pc::status::kCtrl | pc::status::kAlt), 0);
 }
 
 // ---- The kitty keyboard protocol ------------------------------------------------------
-
-Events ExtendedTap(std::uint8_t s) { return {pc::Press(s, true), pc::Release(s, true)}; }
 
 // The characters the keyboard's translation types for the events, and the status byte
 // they leave, from a cleared status byte.
