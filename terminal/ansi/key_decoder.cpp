@@ -1,7 +1,8 @@
 // The byte-level grammar of what a terminal sends for key presses: plain and control
 // characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
-// the lone Esc after its time limit, and UTF-8 (or single-byte) characters mapped to
-// code page 437.
+// the lone Esc after its time limit, UTF-8 (or single-byte) characters mapped to code
+// page 437, and the control strings (OSC, DCS, APC, PM, SOS) read to their end and
+// dropped.
 #include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>
@@ -19,6 +20,16 @@ using pc::KeyEvent;
 using Events = std::vector<pc::KeyEvent>;
 
 constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
+// The 8-bit forms of the introducers and of the string terminator (C1 controls).
+constexpr std::uint8_t kC1Dcs = 0x90;
+constexpr std::uint8_t kC1Sos = 0x98;
+constexpr std::uint8_t kC1Csi = 0x9B;
+constexpr std::uint8_t kC1St = 0x9C;
+constexpr std::uint8_t kC1Osc = 0x9D;
+constexpr std::uint8_t kC1Pm = 0x9E;
+constexpr std::uint8_t kC1Apc = 0x9F;
+constexpr std::uint8_t kC1Ss3 = 0x8F;
 constexpr std::uint8_t kKeypadCentre = 76;  // the keypad's 5, sent as CSI E
 
 Events Tap(std::uint8_t scanCode) { return {pc::Press(scanCode), pc::Release(scanCode)}; }
@@ -87,6 +98,15 @@ Events KeyOfByte(std::uint8_t byte) {
 bool IsForeign(std::uint8_t byte) { return byte < 0x20 || byte >= 0x7F; }
 
 bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The byte after ESC that opens a control string: OSC, DCS, APC, PM or SOS.
+bool OpensString(std::uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+bool IsC1StringIntroducer(std::uint8_t byte) {
+  return byte == kC1Dcs || byte == kC1Sos || byte == kC1Osc || byte == kC1Pm || byte == kC1Apc;
+}
 
 // Numeric parameters of a sequence; a missing one is 0. Nothing for private
 // markers, sub-parameters, intermediates or more than four parameters.
@@ -276,6 +296,10 @@ char32_t DecodeUtf8(std::string_view bytes) {
 
 void KeyDecoder::Feed(std::uint8_t byte) {
   heldMs_ = 0;
+  if (inString_) {
+    ContinueString(byte);
+    return;
+  }
   if (skipping_) {
     if (!IsForeign(byte)) {
       skipping_ = !IsFinal(byte);
@@ -299,7 +323,9 @@ void KeyDecoder::Elapse(int milliseconds) {
     return;
   }
   heldMs_ = 0;
-  if (skipping_) {
+  if (inString_) {
+    EndString();
+  } else if (skipping_) {
     skipping_ = false;
   } else if (static_cast<std::uint8_t>(held_[0]) == kEscByte) {
     FinishEscape();
@@ -309,7 +335,7 @@ void KeyDecoder::Elapse(int milliseconds) {
   }
 }
 
-bool KeyDecoder::Holding() const { return skipping_ || !held_.empty(); }
+bool KeyDecoder::Holding() const { return inString_ || skipping_ || !held_.empty(); }
 
 std::vector<pc::KeyEvent> KeyDecoder::TakeEvents() {
   std::vector<pc::KeyEvent> out;
@@ -338,9 +364,30 @@ void KeyDecoder::Emit(const std::vector<pc::KeyEvent>& events) {
 
 void KeyDecoder::Refuse() { ++refusals_; }
 
+// C1 controls in their 8-bit form are unambiguous where no typed character uses the
+// bytes 0x80-0x9F: in every set but code page 437, and in UTF-8 where no character is
+// under way (there they are continuation bytes).
+bool KeyDecoder::C1Controls() const { return typed_ != CharacterSet::kCp437; }
+
+// An 8-bit introducer (a raw byte, or its UTF-8 form) begins its sequence or string;
+// false for any other C1 control.
+bool KeyDecoder::StartC1(std::uint8_t control) {
+  if (control == kC1Csi || control == kC1Ss3) {
+    held_ = control == kC1Csi ? "\x1b[" : "\x1bO";  // decoded as the 7-bit form
+    eightBit_ = true;
+    return true;
+  }
+  if (!IsC1StringIntroducer(control)) return false;
+  BeginString();
+  return true;
+}
+
 void KeyDecoder::Start(std::uint8_t byte) {
+  eightBit_ = false;
   if (byte == kEscByte) {
     held_.assign(1, static_cast<char>(byte));
+  } else if (C1Controls() && StartC1(byte)) {
+    return;
   } else if (byte >= 0x80 && typed_ != CharacterSet::kUtf8) {
     const int code = TypedByteToCp437(typed_, byte);
     if (code < 0) {
@@ -363,6 +410,10 @@ void KeyDecoder::Start(std::uint8_t byte) {
 void KeyDecoder::ContinueEscape(std::uint8_t byte) {
   if (held_.size() == 1) {
     AfterEscape(byte);
+  } else if (held_.size() == 2 && OpensString(static_cast<std::uint8_t>(held_[1]))) {
+    held_.clear();  // a string: its first byte, which may end it already
+    BeginString();
+    ContinueString(byte);
   } else if (!ContinuePastFinal(byte)) {
     ContinueSequence(byte);
   }
@@ -370,7 +421,7 @@ void KeyDecoder::ContinueEscape(std::uint8_t byte) {
 
 // The byte right after ESC: the introducer of a sequence, or a key with Alt held.
 void KeyDecoder::AfterEscape(std::uint8_t byte) {
-  if (byte == '[' || byte == 'O') {
+  if (byte == '[' || byte == 'O' || OpensString(byte)) {
     held_.push_back(static_cast<char>(byte));
   } else if (byte == kEscByte || byte >= 0x80) {
     FinishEscape();
@@ -424,13 +475,19 @@ void KeyDecoder::ContinueUtf8(std::uint8_t byte) {
   if (!fits) {
     held_.clear();
     Refuse();
-    Start(byte);
+    if ((byte & 0xC0) == 0x80) {
+      Refuse();  // a continuation byte of the broken character, not a C1 control
+    } else {
+      Start(byte);
+    }
     return;
   }
   held_.push_back(static_cast<char>(byte));
   if (static_cast<int>(held_.size()) <= ContinuationCount(lead)) return;
-  const int code = pc::UnicodeToCp437(DecodeUtf8(held_));
+  const char32_t cp = DecodeUtf8(held_);
   held_.clear();
+  if (cp >= 0x80 && cp < 0xA0 && StartC1(static_cast<std::uint8_t>(cp))) return;
+  const int code = pc::UnicodeToCp437(cp);
   if (code < 128) {
     Refuse();
     return;
@@ -443,7 +500,7 @@ void KeyDecoder::ContinueUtf8(std::uint8_t byte) {
 void KeyDecoder::FinishEscape() {
   if (held_.size() == 1) {
     Emit(Tap(pc::scan::kEsc));
-  } else if (held_.size() == 2) {
+  } else if (held_.size() == 2 && !eightBit_) {
     Emit(Held({pc::scan::kAlt}, KeyOfByte(static_cast<std::uint8_t>(held_[1]))));
   }
   held_.clear();
@@ -499,6 +556,48 @@ bool KeyDecoder::DecodeAnswer(char final, std::string_view body) {
     answers_.push_back({TerminalAnswer::Kind::kDeviceAttributes, 0});
   }
   return true;
+}
+
+// ---- Control strings -------------------------------------------------------------------
+
+void KeyDecoder::BeginString() {
+  inString_ = true;
+  stringEscape_ = false;
+  stringLength_ = 0;
+}
+
+void KeyDecoder::EndString() {
+  inString_ = false;
+  stringEscape_ = false;
+}
+
+// A byte inside a control string: BEL or ST (ESC backslash, or the 8-bit ST where single
+// bytes are never typed characters) ends it; an ESC followed by anything else ends it
+// and begins a new sequence (an Alt key, CSI, SS3 or string; never the Esc key). Past kMaxString
+// bytes it is taken to have no end, and what follows is keys again.
+void KeyDecoder::ContinueString(std::uint8_t byte) {
+  if (stringEscape_) {
+    EndString();
+    if (byte == '\\') return;
+    if (byte == kEscByte || byte >= 0x80) {  // the ESC only ended the string: no Esc key
+      Start(byte);
+      return;
+    }
+    held_.assign(1, static_cast<char>(kEscByte));
+    eightBit_ = false;
+    ContinueEscape(byte);
+    return;
+  }
+  const bool singleByteSt =
+      byte == kC1St && typed_ != CharacterSet::kUtf8 && typed_ != CharacterSet::kCp437;
+  if (byte == kBel || singleByteSt) {
+    EndString();
+  } else if (byte == kEscByte) {
+    stringEscape_ = true;
+  } else if (++stringLength_ > kMaxString) {
+    EndString();
+    Start(byte);
+  }
 }
 
 }  // namespace lt::terminal

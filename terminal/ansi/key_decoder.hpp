@@ -23,13 +23,19 @@ namespace lt::terminal {
 // is dropped and the rest of it skipped up to its final byte. The kitty keyboard
 // protocol's key reports (CSI ... u, and sub-fields in the legacy forms) are understood
 // at all times; the terminal's answers to queries come out apart from the keys.
-// Ctrl+Z, in whatever form, is no key: it asks for the program's suspension.
+// Control strings (OSC, DCS, APC, PM, SOS: answers to other programs' queries) are
+// read to their BEL or ST and dropped, as are the 8-bit introducers where the
+// character set leaves no doubt (8-bit CSI and SS3 decode as their 7-bit forms); ESC
+// and one of ] P _ ^ X alone are Alt with that key once the time is up. Ctrl+Z, in
+// whatever form, is no key: it asks for the program's suspension.
 class KeyDecoder {
  public:
   // A lone ESC becomes the Esc key once this long has passed without a next byte.
   // The same time limit ends any unfinished sequence or UTF-8 character.
   static constexpr int kEscapeTimeoutMs = 50;
   static constexpr std::size_t kMaxSequence = 64;
+  // A control string that grows beyond this has lost its end: what follows is keys.
+  static constexpr std::size_t kMaxString = 4096;
 
   // typed: the set of the bytes above 127 that the terminal sends for characters.
   explicit KeyDecoder(CharacterSet typed = CharacterSet::kUtf8) : typed_(typed) {}
@@ -37,8 +43,8 @@ class KeyDecoder {
   void Feed(std::uint8_t byte);
   // Time passed since the last byte fed (adds up over calls until the next byte).
   void Elapse(int milliseconds);
-  // True while an unfinished sequence (an ESC, a CSI or SS3 sequence, or part of a
-  // UTF-8 character) is held back.
+  // True while an unfinished sequence (an ESC, a CSI or SS3 sequence, a control
+  // string, or part of a UTF-8 character) is held back.
   bool Holding() const;
 
   // The events decoded so far, oldest first; the decoder forgets them.
@@ -63,11 +69,20 @@ class KeyDecoder {
   void DecodeSequence();
   bool DecodeAnswer(char final, std::string_view body);
   void Refuse();
+  bool C1Controls() const;
+  bool StartC1(std::uint8_t control);
+  void BeginString();
+  void EndString();
+  void ContinueString(std::uint8_t byte);
 
   CharacterSet typed_;
   std::string held_;  // bytes of an unfinished sequence
   int heldMs_ = 0;
-  bool skipping_ = false;  // inside an overlong sequence, up to its final byte
+  bool skipping_ = false;      // inside an overlong sequence, up to its final byte
+  bool eightBit_ = false;      // held_ began with an 8-bit introducer, not an Alt key
+  bool inString_ = false;      // inside a control string, dropped up to its end
+  bool stringEscape_ = false;  // an ESC inside it: ST when a backslash follows
+  std::size_t stringLength_ = 0;
   std::vector<pc::KeyEvent> events_;
   std::vector<TerminalAnswer> answers_;
   bool suspend_ = false;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
-constexpr std::int64_t kLastFrameWaitMs = 1000;  // at the end, for a terminal slow to read
 
 // Application keypad mode (DECKPAM): the keypad sends its own forms, which the key
 // decoder reads as the PC keypad's keys, so that a terminal whose keypad sends digits
@@ -65,13 +64,16 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       decoder_(conventions.characters),
       renderer_(pc::kRows, OutputMode{utf8_, conventions.colour, conventions.backgroundErase}) {
   ReadSize();
-  rawMode_->SetHandBack(renderer_.HandBackModes() + std::string(kKeypadNumeric));
+  UpdateHandBack(0);              // the keypad's numeric mode back, whatever way the program ends
   unsent_ += kKeypadApplication;  // with the query, ahead of the first frame
   AskForProtocol();
 }
 
-// The raw mode's end, after this, hands the terminal back.
-PosixTerminal::~PosixTerminal() { Drain(MonotonicMs() + kLastFrameWaitMs); }
+// The raw mode's end, after this, hands the terminal back; when the last frame did not
+// go out in time, the terminal is known not to read and the hand-back waits no more.
+PosixTerminal::~PosixTerminal() {
+  if (!Drain(MonotonicMs() + kLastFrameWaitMs)) rawMode_->HandBack(0);
+}
 
 std::string PosixTerminal::TooSmallMessage(int columns, int rows) {
   return "Lockertrade needs a terminal of at least " + std::to_string(kMinColumns) + "x" +
@@ -155,10 +157,13 @@ void PosixTerminal::AskForProtocol() {
   protocol_.Asked(MonotonicMs());
 }
 
-// On the answer and again after each suspension; the hand-back pops what is pushed.
+// On the answer and again after each suspension whose hand-back popped the flags; the
+// hand-back pops them once the push has gone out (Flush marks it), so the terminal's
+// stack of flags is balanced after any sequence of stalls, suspensions and ends.
 void PosixTerminal::PushProtocol() {
-  if (!protocol_.On()) return;
+  if (!protocol_.On() || rawMode_->Pushed() || pushEnd_ != std::string::npos) return;
   UpdateHandBack(parkRow_);
+  pushEnd_ = unsent_.size() + keyboard_protocol::kPush.size();
   Send(keyboard_protocol::kPush);
 }
 
@@ -230,6 +235,7 @@ void PosixTerminal::TakeNews() {
     // The hand-back ended whatever it cut short; the full redraw replaces the rest.
     unsent_.clear();
     unsentFrom_ = 0;
+    pushEnd_ = std::string::npos;
     frameDue_ = false;
     unsent_ += kKeypadApplication;  // goes out ahead of the push and the redraw
     pushDue_ = true;
@@ -338,17 +344,20 @@ void PosixTerminal::DrawFrame(const pc::TextScreen& screen) {
 }
 
 void PosixTerminal::UpdateHandBack(int parkRow) {
-  const bool pop = protocol_.On();
-  if (parkRow == parkRow_ && pop == handBackPops_) return;
+  if (parkRow == parkRow_ && handBackSet_) return;
   parkRow_ = parkRow;
-  handBackPops_ = pop;
-  // The modes, the keypad's numeric mode, the protocol's flags popped when they were
-  // pushed and, once something is drawn, the cursor parked below the drawing.
-  std::string bytes = renderer_.HandBackModes();
-  bytes += kKeypadNumeric;
-  if (pop) bytes += keyboard_protocol::kPop;
-  if (parkRow > 0) bytes += AnsiRenderer::ParkBelow(parkRow);
-  rawMode_->SetHandBack(bytes);
+  handBackSet_ = true;
+  // The modes, the keypad's numeric mode, the protocol's flags popped in the variant
+  // for while they are pushed and, once something is drawn, the cursor parked below
+  // the drawing.
+  std::string plain = renderer_.HandBackModes();
+  plain += kKeypadNumeric;
+  std::string popping = plain + std::string(keyboard_protocol::kPop);
+  if (parkRow > 0) {
+    plain += AnsiRenderer::ParkBelow(parkRow);
+    popping += AnsiRenderer::ParkBelow(parkRow);
+  }
+  rawMode_->SetHandBack(plain, popping);
 }
 
 void PosixTerminal::Send(std::string_view bytes) {
@@ -365,6 +374,10 @@ bool PosixTerminal::Flush() {
       const ssize_t n = write(fd, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
       if (n > 0) {
         unsentFrom_ += static_cast<std::size_t>(n);
+        if (unsentFrom_ >= pushEnd_) {  // the push is out: from now on the hand-back pops
+          pushEnd_ = std::string::npos;
+          rawMode_->MarkPushed();
+        }
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -382,14 +395,17 @@ bool PosixTerminal::Flush() {
   }
 }
 
-// Waits, at most until the deadline, for the terminal to take all that is still to go.
-void PosixTerminal::Drain(std::int64_t deadlineMs) {
-  while (Flush() && !unsent_.empty()) {
+// Waits, at most until the deadline, for the terminal to take all that is still to go;
+// true when all has gone.
+bool PosixTerminal::Drain(std::int64_t deadlineMs) {
+  for (;;) {
+    if (!Flush()) return false;
+    if (unsent_.empty()) return true;
     const std::int64_t left = deadlineMs - MonotonicMs();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     pollfd out{rawMode_->OutFd(), POLLOUT, 0};
-    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
-    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
   }
 }
 

@@ -26,6 +26,8 @@ class PosixTerminal final : public Terminal {
   // The smallest terminal the game's rows 1-24 fit on.
   static constexpr int kMinColumns = pc::kColumns;
   static constexpr int kMinRows = pc::kScrollRows;
+  // At the end, the longest wait for a terminal slow to read the last frame.
+  static constexpr std::int64_t kLastFrameWaitMs = 1000;
 
   // Takes the terminal on inFd (keys) and outFd (screen) in raw mode, written and
   // read in the character set and with the colours the conventions give. Null with a
@@ -34,8 +36,9 @@ class PosixTerminal final : public Terminal {
   static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error,
                                              const Conventions& conventions = {});
   // Hands the terminal back: the last frame sent (a terminal that does not read gets
-  // a bounded wait), modes restored, colours reset, the keypad in numeric mode, cursor
-  // shown and parked on a fresh line below the drawing, which stays on the screen.
+  // a bounded wait, kLastFrameWaitMs, then loses what it has not read), modes
+  // restored, colours reset, the keypad in numeric mode, cursor shown and parked on a
+  // fresh line below the drawing, which stays on the screen.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -79,7 +82,7 @@ class PosixTerminal final : public Terminal {
   void AppendBell(std::string& bytes, std::int64_t now);
   void Send(std::string_view bytes);
   bool Flush();
-  void Drain(std::int64_t deadlineMs);
+  bool Drain(std::int64_t deadlineMs);
 
   int in_;
   int out_;
@@ -100,14 +103,15 @@ class PosixTerminal final : public Terminal {
   // Output the terminal has not taken yet; while there is any, frames wait (frameDue_)
   // and the next one is made from last_ once it has gone, so at most one frame is held.
   std::string unsent_;
-  std::size_t unsentFrom_ = 0;  // unsent_ before this offset has been written
+  std::size_t unsentFrom_ = 0;               // unsent_ before this offset has been written
+  std::size_t pushEnd_ = std::string::npos;  // where a push waiting in unsent_ ends
   bool frameDue_ = false;
   bool bellPending_ = false;
   bool pushDue_ = false;    // the protocol's push, at the next write
   bool redrawDue_ = false;  // a full redraw after a resize or continue, at the next write
   std::int64_t lastBellMs_ = -kBellGapMs;
   ProtocolDetection protocol_;
-  bool handBackPops_ = false;  // the hand-back bytes pop the protocol's flags
+  bool handBackSet_ = false;  // the raw mode has hand-back bytes for parkRow_
 };
 
 }  // namespace lt::terminal

@@ -1,7 +1,8 @@
 // The raw-mode record and the signal handlers that read it. Handlers use only
-// async-signal-safe calls (write, poll, clock_gettime, fcntl, tcsetattr, sigaction,
-// raise) on data prepared before any signal can come; the normal code changes that
-// data with the handled signals blocked, so a handler never sees it half written.
+// async-signal-safe calls (write, poll, clock_gettime, fcntl, tcflush, tcgetattr,
+// tcsetattr, sigaction, raise) on data prepared before any signal can come; the normal
+// code changes that data with the handled signals blocked, so a handler never sees it
+// half written.
 #include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace lt::terminal {
@@ -21,9 +23,9 @@ namespace {
 
 constexpr std::size_t kHandBackMax = 128;
 constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
-// A handler waits no longer than this for room on a stuck output: the modes are
-// restored and the signal taken even when the terminal reads nothing.
-constexpr std::int64_t kSignalWriteWaitMs = 300;
+// Once the output has waited this long for room after what the terminal has not read
+// was dropped, the hand-back is given up (a terminal that takes nothing at all).
+constexpr std::int64_t kAfterFlushWaitMs = 100;
 constexpr int kForegroundLookMs = 100;  // between looks while a stop did not take
 
 // Signals that end the process by default, besides the program's own faults: handed
@@ -49,6 +51,11 @@ constexpr int kSynchronous[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRA
 // The room of the record for every handled terminating signal, real-time ones included.
 constexpr int kMaxSignals = NSIG;
 
+struct HandBackBytes {
+  char bytes[kHandBackMax]{};
+  volatile sig_atomic_t length = 0;
+};
+
 // The one global: everything the signal path needs, ready before any signal can come.
 struct Record {
   bool exists = false;
@@ -57,11 +64,13 @@ struct Record {
   bool ownOut = false;   // outFd was opened here
   int sharedFlags = -1;  // the shared description's flags to put back, or -1
   termios saved{};
-  termios raw{};
+  termios raw{};  // as the terminal reported them once set
   volatile sig_atomic_t rawOn = 0;
   volatile sig_atomic_t stopHandled = 0;
-  char handBack[kHandBackMax]{};
-  volatile sig_atomic_t handBackLength = 0;
+  // The hand-back while the terminal holds nothing the program pushed, and while it does.
+  HandBackBytes plain;
+  HandBackBytes popping;
+  volatile sig_atomic_t pushed = 0;  // a push went out and its pop has not
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t news = 0;
@@ -74,14 +83,38 @@ struct Record {
 };
 Record gRecord;
 
-// Async-signal-safe: the hand-back bytes (a bounded wait for room), then the saved
-// modes, which tcsetattr sets at once whatever the output holds; only while raw.
-void HandBackNow() noexcept {
+bool SameModes(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
+}
+
+// Async-signal-safe: the hand-back bytes, then the saved modes; only while raw. Where
+// the wait for room runs out, what the terminal has not read is dropped (tcflush), so
+// that the hand-back reaches it whenever it reads again; the CAN at its start ends a
+// sequence the cut left open. The saved modes come back only where the terminal still
+// has the raw modes set here: a program that changed them since keeps its own.
+void HandBackNow(std::int64_t roomWaitMs) noexcept {
   if (gRecord.rawOn == 0) return;
   gRecord.rawOn = 0;
-  WriteAll(gRecord.outFd, gRecord.handBack, static_cast<std::size_t>(gRecord.handBackLength),
-           MonotonicNowMs() + kSignalWriteWaitMs);
-  tcsetattr(gRecord.inFd, TCSANOW, &gRecord.saved);
+  const HandBackBytes& handBack = gRecord.pushed != 0 ? gRecord.popping : gRecord.plain;
+  const char* bytes = handBack.bytes;
+  const auto length = static_cast<std::size_t>(handBack.length);
+  bool written = WriteAll(gRecord.outFd, bytes, length, MonotonicNowMs() + roomWaitMs);
+  if (!written) {
+    tcflush(gRecord.outFd, TCOFLUSH);
+    written = WriteAll(gRecord.outFd, bytes, length, MonotonicNowMs() + kAfterFlushWaitMs);
+  }
+  if (written) gRecord.pushed = 0;
+  termios now{};
+  if (tcgetattr(gRecord.inFd, &now) == 0 && SameModes(now, gRecord.raw)) {
+    tcsetattr(gRecord.inFd, TCSANOW, &gRecord.saved);
+  }
   if (gRecord.sharedFlags >= 0) fcntl(gRecord.outFd, F_SETFL, gRecord.sharedFlags);
 }
 
@@ -133,7 +166,7 @@ bool RecurringFault(int signalNumber, const siginfo_t* info) {
 // is taken when the handler returns; a fault is taken again when its instruction reruns.
 void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
-  HandBackNow();
+  HandBackNow(RawMode::kHandBackWaitMs);
   sigaction(signalNumber, &gRecord.previous[signalNumber], nullptr);
   if (!RecurringFault(signalNumber, info)) raise(signalNumber);
   errno = savedErrno;
@@ -141,7 +174,7 @@ void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
 
 void OnStop(int /*signalNumber*/) {
   const int savedErrno = errno;
-  HandBackNow();
+  HandBackNow(RawMode::kHandBackWaitMs);
   Wake();          // once running again, the wait takes raw mode back and redraws
   raise(SIGTSTP);  // the default action, taken when the handler returns: stop
   errno = savedErrno;
@@ -189,15 +222,15 @@ termios RawOf(termios modes) {
   return modes;
 }
 
+// The modes raw mode sets are in force already: the terminal is another instance's,
+// whose saved modes would be taken for the terminal's own.
+bool InRawModeAlready(const termios& modes) { return SameModes(RawOf(modes), modes); }
+
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// The output terminal opened once more, non-blocking: the description the shell and
-// the program share keeps its blocking mode, whatever way the program ends. -1 when
-// the terminal has no name to open.
-int OpenOwnOutput(int outFd) {
-  char name[256];
-  if (ttyname_r(outFd, name, sizeof name) != 0) return -1;
-  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+// The terminal at path opened for writing, non-blocking; -1 unless it is outFd's device.
+int OpenAgain(const char* path, int outFd) {
+  const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat shared {};
   struct stat own {};
@@ -206,6 +239,21 @@ int OpenOwnOutput(int outFd) {
     return -1;
   }
   return fd;
+}
+
+// The output terminal opened once more, non-blocking: the description the shell and
+// the program share keeps its blocking mode, whatever way the program ends (SIGKILL
+// too). By its name, or where it has none that can be opened (a device folder hidden
+// or absent), through /proc, which opens a description of its own as well. -1 when
+// neither works.
+int OpenOwnOutput(int outFd) {
+  char name[256];
+  if (ttyname_r(outFd, name, sizeof name) == 0) {
+    const int fd = OpenAgain(name, outFd);
+    if (fd >= 0) return fd;
+  }
+  std::snprintf(name, sizeof name, "/proc/self/fd/%d", outFd);
+  return OpenAgain(name, outFd);
 }
 
 // Every signal whose default action ends the process, but SIGKILL and SIGSTOP.
@@ -318,6 +366,10 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
     error = Failure("cannot read the terminal's modes");
     return false;
   }
+  if (InRawModeAlready(saved)) {
+    error = "the terminal is in raw mode already: another program is using it";
+    return false;
+  }
   int pipeFds[2];
   if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = Failure("cannot make the signal pipe");
@@ -341,6 +393,7 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
     error = Failure("cannot switch the terminal to raw mode");
     return false;  // the destructor removes the handlers and closes the pipe
   }
+  tcgetattr(inFd, &gRecord.raw);  // what the hand-back compares with: as the terminal has it
   if (gRecord.sharedFlags >= 0) fcntl(outFd, F_SETFL, gRecord.sharedFlags | O_NONBLOCK);
   gRecord.rawOn = 1;
   return true;
@@ -381,16 +434,24 @@ RawMode::~RawMode() {
 
 int RawMode::OutFd() const { return gRecord.outFd; }
 
-void RawMode::SetHandBack(std::string_view bytes) {
+void RawMode::SetHandBack(std::string_view plain, std::string_view popping) {
   const Blocked blocked;
-  const std::size_t length = bytes.size() < kHandBackMax ? bytes.size() : kHandBackMax;
-  std::memcpy(gRecord.handBack, bytes.data(), length);
-  gRecord.handBackLength = static_cast<sig_atomic_t>(length);
+  const auto keep = [](HandBackBytes& to, std::string_view bytes) {
+    const std::size_t length = std::min(bytes.size(), kHandBackMax);
+    std::memcpy(to.bytes, bytes.data(), length);
+    to.length = static_cast<sig_atomic_t>(length);
+  };
+  keep(gRecord.plain, plain);
+  keep(gRecord.popping, popping);
 }
 
-void RawMode::HandBack() {
+void RawMode::MarkPushed() { gRecord.pushed = 1; }
+
+bool RawMode::Pushed() const { return gRecord.pushed != 0; }
+
+void RawMode::HandBack(std::int64_t roomWaitMs) {
   const Blocked blocked;
-  HandBackNow();
+  HandBackNow(roomWaitMs);
 }
 
 void RawMode::Retake() {

@@ -33,9 +33,14 @@ void AwaitForeground(int fd);
 
 class RawMode {
  public:
+  // The longest the hand-back waits for room on an output the terminal does not read;
+  // then what the terminal has not read is dropped to make room for the hand-back.
+  static constexpr std::int64_t kHandBackWaitMs = 300;
+
   // Once the program owns the terminal, saves the modes of the input terminal,
   // switches raw mode on and installs the handlers. Null with a one-line message
-  // when that fails or a RawMode already exists.
+  // when that fails, a RawMode already exists or the terminal is in these raw modes
+  // already (another instance's, whose modes are not the terminal's own to save).
   static std::unique_ptr<RawMode> Enter(int inFd, int outFd, std::string& error);
   ~RawMode();  // hands the terminal back, then removes the handlers
   RawMode(const RawMode&) = delete;
@@ -46,11 +51,18 @@ class RawMode {
   int OutFd() const;
 
   // The bytes written to the output whenever the terminal is handed back (colours,
-  // cursor, parking); kept ready because the signal path renders nothing.
-  void SetHandBack(std::string_view bytes);
-  // Writes the hand-back bytes, waiting a bounded time for room, and restores the
-  // saved modes (once, until Retake).
-  void HandBack();
+  // cursor, parking): plain, and popping for while the terminal holds a pushed mode
+  // (see MarkPushed); kept ready because the signal path renders nothing.
+  void SetHandBack(std::string_view plain, std::string_view popping);
+  // The push went out to the terminal: hand-backs pop it, until one has gone out.
+  void MarkPushed();
+  // A push went out and no hand-back has popped it yet: no push again before it has.
+  bool Pushed() const;
+  // Writes the hand-back bytes, waiting at most roomWaitMs for room (0: the output is
+  // known to be stuck), then dropping what the terminal has not read to make room,
+  // and restores the saved modes where the terminal still has the raw ones (once,
+  // until Retake).
+  void HandBack(std::int64_t roomWaitMs = kHandBackWaitMs);
   // Raw mode again, after a suspension handed the terminal back; first waits, stopped,
   // while the process group is not in the terminal's foreground.
   void Retake();

@@ -1,6 +1,7 @@
 // The real terminal backend as a player's terminal sees it: the probe program runs in
 // a pseudo-terminal, and the tests read the emulator's cells, cursor and bells, the
 // key events the probe logged, and the terminal's modes after each way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -508,7 +509,7 @@ TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
 }
 
 // Keys are still read while the output waits, and the end's wait for the last frame is
-// bounded (a second, then the hand-back's 300 ms).
+// bounded (a second; then the hand-back drops what the terminal has not read at once).
 TEST(ProbeExit, KeysStillEndTheProgramWhileTheTerminalReadsNothing) {
   const auto probe = StartProbe(Size(30, 100));
   probe->Freeze(true);
@@ -831,6 +832,180 @@ TEST(ProbeProtocol, ALegacyTerminalGetsTheQuestionOnly) {
   probe->Send("x");
   ASSERT_TRUE(probe->WaitForExit().has_value());
   EXPECT_EQ(probe->Keyboard().Log(), (std::vector<std::string>{"query", "fence"}));
+}
+
+// ---- A terminal that stops reading, then reads again -----------------------------------
+
+// Reads again what the terminal held, until the end of the hand-back has come through.
+void ReadAgainAfterTheEnd(PtyProcess& probe) {
+  probe.Freeze(false);
+  ASSERT_TRUE(probe.WaitUntil([&] {
+    return probe.CursorVisible() && probe.Keyboard().Depth() == 0 && probe.PenIsReset();
+  })) << "depth "
+      << probe.Keyboard().Depth() << ", cursor shown " << probe.CursorVisible();
+  probe.Pump(0);
+}
+
+// Every end while the terminal reads nothing: the wait for room runs out, what the
+// terminal has not read is dropped, and the hand-back reaches it in full once it reads
+// again: flags popped, cursor shown and parked, modes restored.
+TEST(ProbeStall, TheHandBackReachesTheTerminalOnceItReadsAgainAfterEveryEnd) {
+  struct Case {
+    const char* name;
+    const char* keys;  // after q, which ends the frames
+    int signalNumber;
+  };
+  const Case kCases[] = {
+      {"x", "\x1b[120;;120u", 0},
+      {"Ctrl+C", "\x1b[99;5u", 0},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartOnProtocolTerminal();
+    probe->Freeze(true);
+    probe->Send("f");
+    ASSERT_TRUE(OutputStalled(*probe));
+    const Clock::time_point sent = Clock::now();
+    if (c.keys != nullptr) probe->Send(std::string("q") + c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    const auto status = probe->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    std::printf("%s on a stalled terminal: ended after %lld ms\n", c.name,
+                static_cast<long long>(MsSince(sent)));
+    if (c.signalNumber != 0) {
+      ExpectEndedBy(*probe, *status, c.signalNumber);
+    } else {
+      EXPECT_TRUE(status->exited);
+      EXPECT_EQ(status->code, 0);
+    }
+    ReadAgainAfterTheEnd(*probe);
+    EXPECT_EQ(probe->Keyboard().Pushes(), 1);
+    EXPECT_EQ(probe->Keyboard().Pops(), 1);
+    ExpectHandedBack(*probe, 26);
+  }
+}
+
+// Ctrl+Z and continue, again and again while the terminal reads nothing: each
+// suspension's pop reaches the terminal, each continue pushes once, so the stack holds
+// one level while the program runs and none once it has ended.
+TEST(ProbeStall, SuspensionsWhileTheTerminalReadsNothingKeepTheFlagsBalanced) {
+  constexpr int kRounds = 3;
+  const auto probe = StartOnProtocolTerminal();
+  probe->Freeze(true);
+  probe->Send("f");
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_TRUE(OutputStalled(*probe));
+    probe->Send("\x1b[122;5u");
+    ASSERT_TRUE(probe->WaitForStop());
+    ExpectModesRestored(*probe);
+    probe->Signal(SIGCONT);
+    ASSERT_TRUE(probe->WaitUntil([&] { return !probe->Stopped() && !ModesAreBack(*probe); }));
+  }
+  ASSERT_TRUE(OutputStalled(*probe));
+  probe->Freeze(false);
+  probe->Send("q");  // the frames end
+  ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe) && LastNumber(*probe) > 0; }));
+  EXPECT_EQ(probe->Keyboard().Depth(), 1u);
+  EXPECT_EQ(probe->Keyboard().Flags(), 25);
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+  probe->Pump(0);
+  EXPECT_EQ(probe->Keyboard().Depth(), 0u);
+  EXPECT_EQ(probe->Keyboard().Pushes(), probe->Keyboard().Pops());
+  ExpectHandedBack(*probe, 26);
+}
+
+// The file description the shell reads the terminal through stays blocking whatever
+// the program does, even killed where nothing can run: the program writes through a
+// description of its own. Also where the terminal has no name to open it by again.
+void ExpectSharedDescriptionBlockingAfterSigkill(PtyProcess& probe) {
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  EXPECT_EQ(probe.SharedDescriptionFlags() & O_NONBLOCK, 0) << "while the program runs";
+  probe.Signal(SIGKILL);
+  const auto status = probe.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->signal, SIGKILL);
+  EXPECT_EQ(probe.SharedDescriptionFlags() & O_NONBLOCK, 0) << "after SIGKILL";
+}
+
+TEST(ProbeKill, SigkillLeavesTheSharedDescriptionBlocking) {
+  PtyProcess probe(LT_PROBE_BINARY);
+  ExpectSharedDescriptionBlockingAfterSigkill(probe);
+}
+
+// The program in a mount namespace of its own where the device folder of the
+// pseudo-terminals is hidden, so that the terminal has no name there.
+PtyOptions WithoutTerminalNames(const std::string& command) {
+  PtyOptions options;
+  options.arguments = {"-rm", "sh", "-c", "mount -t tmpfs none /dev/pts && exec " + command};
+  return options;
+}
+
+TEST(ProbeKill, SigkillLeavesTheSharedDescriptionBlockingWhereTheTerminalHasNoName) {
+  {
+    PtyProcess tty("/usr/bin/unshare", WithoutTerminalNames("tty"));
+    const auto status = tty.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    if (tty.ErrorOutput().find("unshare") != std::string::npos) {
+      GTEST_SKIP() << "no mount namespace to be had here: " << tty.ErrorOutput();
+    }
+    ASSERT_TRUE(tty.WaitForText("not a tty")) << tty.Text() << tty.ErrorOutput();
+  }
+  PtyProcess probe("/usr/bin/unshare", WithoutTerminalNames(LT_PROBE_BINARY));
+  ExpectSharedDescriptionBlockingAfterSigkill(probe);
+}
+
+// ---- Two programs on one terminal ------------------------------------------------------
+
+// The second started while the first has the terminal raw, as a shell script's
+// background job and the next command can: it is refused, and the terminal ends in the
+// modes it had before the first started.
+TEST(ProbeTwice, ASecondProgramOnARawTerminalIsRefusedAndTheModesEndAsTheyBegan) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  PtyOptions options;
+  options.arguments = {
+      "-c", probeBinary + " </dev/tty & until stty -a | grep -q -- -icanon; do sleep 0.01; done; " +
+                probeBinary + "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitForErrorText(
+      "terminal_probe: the terminal is in raw mode already: another program is using it\n"))
+      << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForErrorText("second ended 2")) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
+  ExpectRaw(shell);  // the first program's, untouched by the second
+  shell.Send("x");
+  ASSERT_TRUE(shell.WaitForErrorText("first ended 0")) << shell.ErrorOutput();
+  const auto status = shell.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  ExpectModesRestored(shell);
+}
+
+// Where another program has set the terminal's modes since, the end leaves them: the
+// saved modes are the terminal's own only while it still has the raw modes set here.
+TEST(ProbeTwice, TheEndRestoresTheSavedModesOnlyOverItsOwnRawModes) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int signalNumber;
+  };
+  const Case kCases[] = {{"x", "x", 0}, {"SIGTERM", nullptr, SIGTERM}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartProbe();
+    termios other = probe->Modes();
+    other.c_lflag |= ECHO;  // another program's raw modes
+    probe->SetModes(other);
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+    EXPECT_EQ(probe->Modes().c_lflag, other.c_lflag);
+    EXPECT_EQ(probe->Modes().c_iflag, other.c_iflag);
+    EXPECT_TRUE(probe->CursorVisible());
+  }
 }
 
 // ---- Size ------------------------------------------------------------------------------

@@ -31,6 +31,12 @@ std::string ProtocolTerminal::Filter(std::string_view output, std::string& repli
       }
       continue;
     }
+    if (c == '\x18' || c == '\x1a') {  // CAN and SUB end a sequence, as in any terminal
+      out += held_;
+      out.push_back(c);
+      held_.clear();
+      continue;
+    }
     held_.push_back(c);
     if (held_.size() == 2) {
       if (c != '[') {  // not a CSI: the emulator's business

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -275,6 +276,7 @@ void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("posix_openpt");
   char name[128];
   if (ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname_r");
+  terminalName_ = name;
   const winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0,
                      0};
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
@@ -325,7 +327,7 @@ void PtyProcess::Close() {
     waitpid(session_, nullptr, 0);
     session_ = -1;
   }
-  for (int* fd : {&master_, &slave_, &errorRead_, &statusRead_}) {
+  for (int* fd : {&master_, &slave_, &errorRead_, &statusRead_, &sharedDescription_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -643,6 +645,31 @@ termios PtyProcess::Modes() const {
   termios modes{};
   if (tcgetattr(slave_, &modes) != 0) Fail("tcgetattr");
   return modes;
+}
+
+void PtyProcess::SetModes(const termios& modes) {
+  if (tcsetattr(slave_, TCSANOW, &modes) != 0) Fail("tcsetattr");
+}
+
+// Found among the session leader's descriptors by the terminal's path and copied into
+// this process (pidfd_getfd), so that its flags can still be read once the job and
+// the session have ended.
+int PtyProcess::SharedDescriptionFlags() {
+  for (int fd = 0; fd < 64 && sharedDescription_ < 0; ++fd) {
+    const std::string link = "/proc/" + std::to_string(session_) + "/fd/" + std::to_string(fd);
+    char target[256];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string_view(target, static_cast<std::size_t>(n)) != terminalName_) continue;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, session_, 0));
+    if (pidfd < 0) Fail("pidfd_open");
+    sharedDescription_ = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, fd, 0));
+    close(pidfd);
+    if (sharedDescription_ < 0) Fail("pidfd_getfd");
+  }
+  if (sharedDescription_ < 0) {
+    throw std::runtime_error("the session holds no descriptor of " + terminalName_);
+  }
+  return fcntl(sharedDescription_, F_GETFL);
 }
 
 }  // namespace lt::e2e

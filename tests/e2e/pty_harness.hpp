@@ -132,7 +132,12 @@ class PtyProcess {
   const std::string& ErrorOutput() const { return errorOutput_; }
   const std::string& Output() const { return output_; }  // every byte read from the terminal
   const termios& ModesBefore() const { return modesBefore_; }
-  termios Modes() const;  // read now with tcgetattr
+  termios Modes() const;                // read now with tcgetattr
+  void SetModes(const termios& modes);  // as another program on the terminal would
+  // The status flags (O_NONBLOCK among them) of the file description through which
+  // the session, in the role of the shell, holds the terminal: the one the job
+  // inherits. The first call takes a copy of it, which outlives the session.
+  int SharedDescriptionFlags();
 
  private:
   friend struct EmulatorEvents;
@@ -169,7 +174,9 @@ class PtyProcess {
   std::function<void()> frameWatcher_;
   std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
   ProtocolTerminal keyboard_;
-  std::string lateReplies_;  // a late terminal's replies, sent at lateDue_
+  std::string terminalName_;    // the terminal's path, as the session opened it
+  int sharedDescription_ = -1;  // the session's description of the terminal, copied
+  std::string lateReplies_;     // a late terminal's replies, sent at lateDue_
   std::chrono::steady_clock::time_point lateDue_{};
 };
 

@@ -1,8 +1,9 @@
 // Whole games of the real program in a pseudo-terminal, played as a player plays them
 // and read back from the emulator: the title, days of trading worked out from the
 // prices on the screen, the money screens, 46 moves to the net total; and the other
-// ways out (q, "8. Quit", Ctrl+C, a hang-up), bursts of keys sent in one write, and a
-// terminal that becomes too small.
+// ways out (q, also on a terminal that stopped reading, "8. Quit", Ctrl+C, a hang-up),
+// bursts of keys sent in one write, answers meant for other programs, and a terminal
+// that becomes too small.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -896,6 +897,91 @@ TEST(GameExit, HangUpSignalInALineInputHandsTheTerminalBack) {
   ExpectEnded(player.term, false, SIGHUP);
   EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
   ExpectHandedBack(player.term, 18);
+}
+
+// Until the program's output stands still: the terminal holds bytes it has not read,
+// and the program has written nothing more for a while.
+bool OutputStalled(PtyProcess& p) {
+  long long written = -2;
+  auto since = std::chrono::steady_clock::now();
+  return p.WaitUntil([&] {
+    const long long now = p.BytesWritten();
+    if (now != written) {
+      written = now;
+      since = std::chrono::steady_clock::now();
+      return false;
+    }
+    return p.UnreadOutput() > 0 &&
+           std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(300);
+  });
+}
+
+// q on a terminal that has stopped reading (its output filled by the redraws of a
+// resize storm): the game ends within its bounds, and once the terminal reads again
+// the hand-back has come through in full, the flags popped.
+TEST(GameExit, QuitWhileTheTerminalReadsNothingHandsItBackOnceItReadsAgain) {
+  PtyOptions options;
+  options.answers = TerminalAnswers::kProtocol;
+  Player player(options);
+  player.StartGame();
+  ASSERT_EQ(player.term.Keyboard().Depth(), 1u);
+  player.term.Freeze(true);
+  for (int i = 0; i < 400; ++i) {
+    player.term.Resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+    player.term.Pump(1);
+  }
+  ASSERT_TRUE(OutputStalled(player.term));
+  player.term.Send("q");
+  ExpectEnded(player.term, true, 0);
+  player.term.Freeze(false);
+  ASSERT_TRUE(player.term.WaitUntil([&] {
+    return player.term.Keyboard().Depth() == 0 && player.term.CursorVisible();
+  })) << player.term.Text();
+  player.term.Pump(0);
+  EXPECT_EQ(player.term.Keyboard().Pops(), 1);
+  ExpectHandedBack(player.term, 17);
+}
+
+// ---- Answers meant for other programs on the same terminal ----------------------------
+
+// What a terminal answers to another program's queries, as it sends them: a background
+// colour (OSC 11), the cursor style (DCS DECRQSS, with the q of DECSCUSR), a capability
+// (DCS XTGETTCAP) and a graphics answer (APC). None of it is a key.
+constexpr std::string_view kForeignAnswers[] = {
+    "\x1b]11;rgb:0000/0000/0000\x07",
+    "\x1b]11;rgb:ffff/ffff/dddd\x1b\\",
+    "\x1bP1$r2 q\x1b\\",
+    "\x1bP1+r544e=787465726d\x1b\\",
+    "\x1b_Gi=31;OK\x1b\\",
+};
+
+TEST(GameKeys, AnswersForOtherProgramsTypeNothingAndRingNoBell) {
+  Player player;
+  ReachBuyAnswer(player);
+  for (const std::string_view answer : kForeignAnswers) {
+    SCOPED_TRACE(answer.substr(1));
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(answer));
+    EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
+    EXPECT_TRUE(player.TypingAt(17, 30));
+  }
+  EXPECT_EQ(player.term.Bells(), 0);
+  player.term.Send("2");  // keys are typed as before
+  player.Await("typed answer", [&] {
+    return player.term.Row(17) == "What would you like to buy? 12" && player.TypingAt(17, 31);
+  });
+}
+
+TEST(GameKeys, AnswersForOtherProgramsDoNothingAtTheMainMenu) {
+  Player player;
+  player.StartGame();
+  std::string all;
+  for (const std::string_view answer : kForeignAnswers) all += answer;
+  ASSERT_TRUE(player.term.SendAndWaitUntilRead(all));
+  EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // the q in one did not quit
+  EXPECT_EQ(player.term.Bells(), 0);
+  player.Select(2);  // the menu answers its keys as before
+  player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+  EXPECT_EQ(player.term.Bells(), 0);
 }
 
 // ---- Keys that keep the map's handlers after a move -----------------------------------

@@ -385,6 +385,132 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
   EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
 }
 
+// Answers to other programs' queries on the same terminal: read to their end and
+// dropped, whatever they hold; nothing typed, nothing refused, no suspension.
+TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
+  const Events q = Tap(pc::scan::kQ);
+  ExpectCases({
+      {"OSC 11 answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07q", q},
+      {"OSC 11 answer ended by ST", "\x1b]11;rgb:ffff/ffff/dddd\x1b\\q", q},
+      {"OSC 4 palette answer", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\q", q},
+      {"DCS XTGETTCAP answer", "\x1bP1+r544e=787465726d\x1b\\q", q},
+      {"DCS DECRQSS answer", "\x1bP1$r0;1m\x1b\\q", q},
+      {"APC graphics answer", "\x1b_Gi=31;OK\x1b\\q", q},
+      {"PM", "\x1b^private message\x1b\\q", q},
+      {"SOS", "\x1bXstart of string\x1b\\q", q},
+      {"empty OSC", "\x1b]\x07q", q},
+      {"empty DCS", "\x1bP\x1b\\q", q},
+      // Content bytes are nobody's keys: controls, Ctrl+Z, UTF-8 with a 0x9C byte
+      // (the left quotation mark), which is no 8-bit ST in UTF-8.
+      {"controls inside", "\x1b]0;\x03\x1a\r\x7f\x1b\\q", q},
+      {"UTF-8 inside", "\x1b]2;caf\xc3\xa9 \xe2\x80\x9cquoted\xe2\x80\x9d\x07q", q},
+      // An ESC that does not begin ST ends the string and begins a sequence.
+      {"cut short by a key", "\x1b]11;rgb:00\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
+      {"cut short by an ESC", "\x1b]11;rgb:00\x1b\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
+      {"cut short by a character", "\x1b]11;rgb:00\x1b\xc3\xa9q", Join(Typed(130), q)},
+      {"two in a row", "\x1b]10;rgb:0/0/0\x07\x1b]11;rgb:0/0/0\x1b\\q", q},
+      // In UTF-8 the bytes 0x80-0x9F begin no character: 8-bit introducers.
+      {"8-bit OSC",
+       "\x9d"
+       "11;rgb:0/0/0\x07q",
+       q},
+      {"8-bit DCS",
+       "\x90"
+       "1$r0m\x1b\\q",
+       q},
+      {"8-bit APC, PM, SOS", "\x9fGi=1;OK\x07\x9ex\x07\x98y\x07q", q},
+      {"8-bit CSI",
+       "\x9b"
+       "A",
+       Tap(pc::scan::kUp)},
+      {"8-bit CSI with a modifier",
+       "\x9b"
+       "1;5C",
+       CtrlHeld(Tap(pc::scan::kRight))},
+      {"8-bit SS3",
+       "\x8f"
+       "P",
+       Tap(pc::scan::kF1)},
+      {"8-bit CSI answer", "\x9b?1;2cq", q},
+      {"C1 controls in their UTF-8 form",
+       "\xc2\x9d"
+       "0;x\x07q\xc2\x9b"
+       "A",
+       Join(q, Tap(pc::scan::kUp))},
+  });
+  KeyDecoder decoder;
+  for (const char b : std::string("\x1b]0;\x1a\x03\x07"))
+    decoder.Feed(static_cast<std::uint8_t>(b));
+  EXPECT_FALSE(decoder.TakeSuspend());
+}
+
+TEST(KeyDecoder, ControlStringsEndWithTheTimeLimitOrTheirLengthCap) {
+  // Each byte restarts the time limit, as in any sequence; a string whose end does not
+  // come within it is dropped, and what follows is keys.
+  KeyDecoder decoder;
+  for (const char b : std::string("\x1b]11;rgb:0000")) {
+    decoder.Feed(static_cast<std::uint8_t>(b));
+    decoder.Elapse(49);
+  }
+  EXPECT_TRUE(decoder.Holding());
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  decoder.Elapse(1);
+  EXPECT_FALSE(decoder.Holding());
+  decoder.Feed('q');
+  EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
+  // ESC and an introducer alone are Alt with that key, as ESC [ is.
+  EXPECT_EQ(Decode("\x1b]", 50).events, Alt(Tap(27)));
+  EXPECT_EQ(Decode("\x1bP", 50).events, Alt(Shift(Tap(25))));
+  EXPECT_EQ(Decode("\x1bX", 50).events, Alt(Shift(Tap(45))));
+  EXPECT_TRUE(Decode("\x9d", 50).events.empty());
+  EXPECT_TRUE(Decode("\x9b", 50).events.empty());
+  // Up to the cap a string is still read to its end; past it, its end is taken as lost.
+  const std::string full(KeyDecoder::kMaxString, 'a');
+  EXPECT_EQ(Decode("\x1b]" + full + "\x07q").events, Tap(pc::scan::kQ));
+  const Decoded capped = Decode("\x1b]" + full + "q");
+  EXPECT_EQ(capped.events, Tap(pc::scan::kQ));
+  EXPECT_FALSE(capped.holding);
+}
+
+TEST(KeyDecoder, EightBitControlsOnlyWhereTheCharacterSetLeavesNoDoubt) {
+  struct SetCase {
+    const char* name;
+    CharacterSet set;
+    std::string bytes;
+    Events expected;
+  };
+  const SetCase kCases[] = {
+      {"Latin-1: 8-bit OSC ended by the 8-bit ST", CharacterSet::kLatin1,
+       "\x9d"
+       "0;x\x9cq",
+       Tap(pc::scan::kQ)},
+      {"Latin-9: 8-bit CSI", CharacterSet::kLatin9,
+       "\x9b"
+       "B",
+       Tap(pc::scan::kDown)},
+      {"ASCII: 8-bit DCS ended by ESC backslash", CharacterSet::kAscii,
+       "\x90"
+       "1$r0m\x1b\\q",
+       Tap(pc::scan::kQ)},
+      // Code page 437 types these bytes: 0x9B is the cent sign, 0x9D the yen sign.
+      {"code page 437: the bytes are characters", CharacterSet::kCp437, "\x9b\x9dq",
+       Join(Join(Typed(0x9B), Typed(0x9D)), Tap(pc::scan::kQ))},
+      // In UTF-8 0x9C inside a string is a continuation byte, not ST: q is swallowed.
+      {"UTF-8: no 8-bit ST",
+       CharacterSet::kUtf8,
+       "\x9d"
+       "0;x\x9cq",
+       {}},
+  };
+  for (const SetCase& c : kCases) {
+    KeyDecoder decoder(c.set);
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+    decoder.Elapse(KeyDecoder::kEscapeTimeoutMs);
+    EXPECT_EQ(decoder.TakeEvents(), c.expected) << c.name;
+    EXPECT_EQ(decoder.TakeRefusals(), 0) << c.name;
+  }
+}
+
 // Random sequences with finals that name no key vanish whole: the byte after them
 // is decoded as itself.
 TEST(KeyDecoder, RandomUnknownSequencesLeaveNoKeys) {
