@@ -230,6 +230,12 @@ char SchedulingState(pid_t pid) {
 
 }  // namespace
 
+std::string Utf8(char32_t c) {
+  std::string out;
+  AppendUtf8(out, static_cast<std::uint32_t>(c));
+  return out;
+}
+
 // libvterm's callbacks, with access to the process they report to.
 struct EmulatorEvents {
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {

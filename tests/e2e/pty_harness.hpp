@@ -184,6 +184,9 @@ class PtyProcess {
 // with bce, screen-256color without.
 const std::string& TestTerminfo();
 
+// A character as the UTF-8 bytes a terminal shows it with.
+std::string Utf8(char32_t c);
+
 // The palette index an ANSI colour name stands for, for readable expectations.
 namespace ansi {
 inline constexpr int kBlack = 0;

@@ -59,21 +59,6 @@ bool ShowsGameOver(const PtyProcess& p) {
          TypingAt(p, 18, 26);
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The first cell where the two differ, or nothing.
 std::optional<std::string> FirstDifference(const PtyProcess& shown, const VtermScreen& other) {
   for (int row = 1; row <= shown.Rows(); ++row) {
