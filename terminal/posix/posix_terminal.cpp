@@ -368,16 +368,15 @@ void PosixTerminal::Send(std::string_view bytes) {
 // Writes what the terminal takes now, without waiting; once all has gone, a frame
 // that waited is made and sent too. False when the terminal failed.
 bool PosixTerminal::Flush() {
-  const int fd = rawMode_->OutFd();
   for (;;) {
     while (unsentFrom_ < unsent_.size()) {
-      const ssize_t n = write(fd, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
+      const std::size_t toPushEnd =
+          pushEnd_ == std::string::npos ? std::string::npos : pushEnd_ - unsentFrom_;
+      const ssize_t n = rawMode_->Write(unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_,
+                                        toPushEnd);  // marks the push once it is out
       if (n > 0) {
         unsentFrom_ += static_cast<std::size_t>(n);
-        if (unsentFrom_ >= pushEnd_) {  // the push is out: from now on the hand-back pops
-          pushEnd_ = std::string::npos;
-          rawMode_->MarkPushed();
-        }
+        if (unsentFrom_ >= pushEnd_) pushEnd_ = std::string::npos;
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -445,7 +445,13 @@ void RawMode::SetHandBack(std::string_view plain, std::string_view popping) {
   keep(gRecord.popping, popping);
 }
 
-void RawMode::MarkPushed() { gRecord.pushed = 1; }
+ssize_t RawMode::Write(const char* bytes, std::size_t length, std::size_t pushEnd) {
+  if (pushEnd > length) return write(gRecord.outFd, bytes, length);
+  const Blocked blocked;
+  const ssize_t n = write(gRecord.outFd, bytes, length);
+  if (n > 0 && static_cast<std::size_t>(n) >= pushEnd) gRecord.pushed = 1;
+  return n;
+}
 
 bool RawMode::Pushed() const { return gRecord.pushed != 0; }
 

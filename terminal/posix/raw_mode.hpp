@@ -4,6 +4,8 @@
 // the terminal back with async-signal-safe calls only, and a resize or continue wakes the wait.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,10 +54,13 @@ class RawMode {
 
   // The bytes written to the output whenever the terminal is handed back (colours,
   // cursor, parking): plain, and popping for while the terminal holds a pushed mode
-  // (see MarkPushed); kept ready because the signal path renders nothing.
+  // (see Write); kept ready because the signal path renders nothing.
   void SetHandBack(std::string_view plain, std::string_view popping);
-  // The push went out to the terminal: hand-backs pop it, until one has gone out.
-  void MarkPushed();
+  // Writes to the output as write(2) does. Where the bytes written reach pushEnd (the
+  // end of a push, counted from bytes; npos: none among them), the push is marked with
+  // the handlers held off, so that no signal comes between the push going out and the
+  // hand-back that pops it.
+  ssize_t Write(const char* bytes, std::size_t length, std::size_t pushEnd);
   // A push went out and no hand-back has popped it yet: no push again before it has.
   bool Pushed() const;
   // Writes the hand-back bytes, waiting at most roomWaitMs for room (0: the output is
