@@ -1,8 +1,9 @@
 # The real program started as the foreground job of its own session on a new
 # pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
-# process id, and the monotonic clock read just before exec.
+# process id, and the monotonic clock read just before exec; and what it has written.
 import fcntl
 import os
+import select
 import struct
 import termios
 import time
@@ -40,3 +41,19 @@ def start(binary, terminal_env=None):
     exec_ns = int(os.read(clock_read, 64))
     os.close(clock_read)
     return master, pid, exec_ns
+
+
+def read_some(master, timeout):
+    """What the program has written by now: waits at most `timeout` seconds for the
+    first bytes, then takes all that is there without waiting."""
+    got = b""
+    if select.select([master], [], [], timeout)[0]:
+        while True:
+            try:
+                data = os.read(master, 65536)
+            except (BlockingIOError, OSError):
+                break
+            if not data:
+                break
+            got += data
+    return got

@@ -55,34 +55,20 @@ def cpu_ns():
     return int(proc("schedstat").split()[0])
 
 
-def read_some(timeout):
-    got = b""
-    if select.select([master], [], [], timeout)[0]:
-        while True:
-            try:
-                data = os.read(master, 65536)
-            except (BlockingIOError, OSError):
-                break
-            if not data:
-                break
-            got += data
-    return got
-
-
 def read_until(test):
     got = b""
     end = time.monotonic() + PATIENCE
     while not test(got):
         if time.monotonic() > end:
             fail("the screen did not come; last bytes: %r" % got[-300:])
-        got += read_some(0.01)
+        got += game_pty.read_some(master, 0.01)
     return got
 
 
 def read_quiet(quiet=0.3):
     got = b""
     while True:
-        more = read_some(quiet)
+        more = game_pty.read_some(master, quiet)
         if not more:
             return got
         got += more
@@ -111,7 +97,7 @@ try:
                     sent += os.write(master, paste[sent:sent + 65536])
                 except BlockingIOError:
                     pass
-        output += read_some(0)
+        output += game_pty.read_some(master, 0)
     wall = time.monotonic() - start
     ticks, ns = cpu_ticks() - ticks0, cpu_ns() - ns0
     output += read_quiet()  # a bell held back rings a moment later

@@ -13,7 +13,7 @@ binary=${1:?usage: $0 BINARY [RUNS]}
 [[ -x $binary ]] || { echo "not an executable: $binary" >&2; exit 1; }
 
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$binary" "${2:-5}" <<'PYTHON'
-import fcntl, os, select, signal, statistics, struct, sys, termios, time
+import fcntl, os, signal, statistics, struct, sys, termios, time
 
 import game_pty
 
@@ -32,20 +32,6 @@ PATIENCE = 20.0
 
 def fail(message):
     sys.exit("measure_stall: " + message)
-
-
-def read_some(master, timeout):
-    got = b""
-    if select.select([master], [], [], timeout)[0]:
-        while True:
-            try:
-                data = os.read(master, 65536)
-            except (BlockingIOError, OSError):
-                break
-            if not data:
-                break
-            got += data
-    return got
 
 
 def written(pid):
@@ -67,7 +53,7 @@ def main_menu(master):
     while b"8. Quit" not in got:
         if time.monotonic() > end:
             fail("no main menu; last bytes: %r" % got[-200:])
-        got += read_some(master, 0.01)
+        got += game_pty.read_some(master, 0.01)
         if not answered and QUERY in got:
             os.write(master, ANSWER)
             answered = True
@@ -76,7 +62,7 @@ def main_menu(master):
             os.write(master, F12)
             ended = True
     while True:
-        more = read_some(master, 0.2)
+        more = game_pty.read_some(master, 0.2)
         if not more:
             return got
         got += more
@@ -118,7 +104,7 @@ def one_end(how, stalled):
         pid = None
         after = b""
         while True:  # the terminal reads again
-            more = read_some(master, 0.2)
+            more = game_pty.read_some(master, 0.2)
             if not more:
                 break
             after += more
