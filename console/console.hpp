@@ -171,6 +171,9 @@ class Console final : private KeyArrival::Effects, private LineEditor::Keys {
   // ---- For the program's end and for tests.
   const pc::TextScreen& Screen() const { return screen_; }
   std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
+  // The keyboard status byte as the keys taken so far left it: a backend that keeps lock
+  // states of its own reads it when it takes over a game it did not see played.
+  std::uint8_t KeyboardStatus() const { return arrival_.StatusByte(); }
   void Present() { terminal_.Present(screen_); }
 
  private:

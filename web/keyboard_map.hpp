@@ -39,6 +39,11 @@ class KeyboardMap {
   // released first where the event's flags differ from what the PC side holds.
   std::vector<pc::KeyEvent> Map(const BrowserKey& key, KeyboardMode mode);
 
+  // A game that was played on before this map saw a key (a resumed one): the PC side
+  // holds no key, and its Caps Lock and Num Lock stand as given; at the next event the
+  // browser's lock states count as at the first, from these.
+  void Resume(bool capsLock, bool numLock);
+
  private:
   struct Held {
     std::uint8_t scan;
@@ -51,6 +56,8 @@ class KeyboardMap {
   void TypeCharacter(const BrowserKey& key, char32_t c, std::vector<pc::KeyEvent>& out);
 
   bool first_ = true;
+  bool capsLock_ = false;  // the PC side's lock states that the first event syncs from
+  bool numLock_ = false;
   bool shift_ = false;  // left or right Shift held on the PC side
   bool rightShift_ = false;
   bool ctrl_ = false;

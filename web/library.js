@@ -36,4 +36,27 @@ mergeInto(LibraryManager.library, {
   lt_beep: function () { Module['ltHost'].beep(); },
 
   lt_end: function (status) { Module['ltHost'].end(status); },
+
+  // The journal (web/journal.js keeps it in the origin's storage): the bytes of the
+  // unfinished game found, the records appended (stored when the call returns), the
+  // page's random source for a game id, why storing failed, and news of the game.
+  lt_journal_size: function () { return Module['ltHost'].journal.size(); },
+
+  lt_journal_read: function (out, size) {
+    HEAPU8.set(Module['ltHost'].journal.bytes().subarray(0, size), out);
+  },
+
+  lt_journal_append: function (bytes, size) {
+    return Module['ltHost'].journal.append(HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
+  },
+
+  lt_journal_random: function (out, size) { crypto.getRandomValues(HEAPU8.subarray(out, out + size)); },
+
+  lt_journal_failure: function (out, size) {
+    return stringToUTF8(Module['ltHost'].journal.failure() ?? '', out, size);
+  },
+
+  lt_journal_news: function (news, day, text, length) {
+    Module['ltHost'].journal.news(news, day, UTF8ToString(text, length));
+  },
 });

@@ -1,16 +1,82 @@
-// Lockertrade in a browser tab: makes the console on the browser backend, runs the
-// start-up, the title and the day loop, and tells the page when the game has ended.
-// The last screen stays on the page; a new game is a fresh instance of the program.
+// Lockertrade in a browser tab: the whole game on the console of the browser backend,
+// recorded as it is played into the page's journal (web/web_journal.hpp). An unfinished
+// game that the page found is replayed first, then goes on live from where it stopped;
+// the page hears of the hand-over (with the day shown last), of a stored game that
+// cannot be replayed, of a replay that went another way, and of the end. The last
+// screen stays on the page; a new game is a fresh instance of the program.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "console/console.hpp"
 #include "game/whole_game.hpp"
+#include "pc/key_event.hpp"
+#include "pc/program_end.hpp"
+#include "terminal/journal/journal_format.hpp"
+#include "terminal/journal/journal_terminal.hpp"
+#include "web/resume_watch.hpp"
+#include "web/web_journal.hpp"
 #include "web/web_terminal.hpp"
+
+namespace {
+
+namespace journal = lt::terminal::journal;
+using lt::web::JournalNews;
+
+// The journal of the game to resume: the page's, where Check reads it whole and it has
+// no end. The page hears of one that cannot be replayed; a finished one is set aside
+// by the new game.
+std::optional<std::vector<std::uint8_t>> GameToResume() {
+  std::vector<std::uint8_t> saved = lt::web::WebJournalStore::Saved();
+  if (saved.empty()) return std::nullopt;
+  std::string error;
+  const std::optional<journal::Summary> summary = journal::Check(saved, error);
+  if (!summary) {
+    lt::web::TellPage(JournalNews::kNotResumed, 0, error);
+    return std::nullopt;
+  }
+  if (summary->end) return std::nullopt;
+  return saved;
+}
+
+}  // namespace
 
 int main() {
   lt::web::WebTerminal terminal;
+  lt::web::WebJournalStore store;
+  const lt::console::Console* console = nullptr;
+  const lt::web::ResumeWatch* watch = nullptr;
+  journal::JournalOptions options;
+  // The replayed console and the browser's keyboard made to agree: the keys held at
+  // the journal's end are let go by the journal; the lock states the replay left are
+  // the keyboard's from here on.
+  options.onHandOver = [&](std::vector<lt::pc::KeyEvent>& /*arrival*/) {
+    terminal.Resume(console->KeyboardStatus());
+    lt::web::TellPage(JournalNews::kResumed, watch->Day());
+  };
+  std::optional<journal::JournalTerminal> recorder;
+  if (std::optional<std::vector<std::uint8_t>> saved = GameToResume()) {
+    recorder.emplace(terminal, &store, std::move(*saved), options);
+  } else {
+    lt::web::TellPage(JournalNews::kNewGame);
+    recorder.emplace(
+        terminal, &store,
+        journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()}, options);
+  }
   int status = 0;
-  {
-    lt::console::Console console(terminal);
-    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kBreak) status = 1;
+  try {
+    lt::web::ResumeWatch watching(*recorder);
+    watch = &watching;
+    lt::console::Console game(watching);
+    console = &game;
+    const lt::pc::EndReason reason = lt::PlayWholeGame(game);
+    recorder->Finish(reason);
+    if (reason == lt::pc::EndReason::kBreak) status = 1;
+  } catch (const journal::ReplayStopped& stopped) {
+    // Nothing more is written: the page keeps the journal and begins a new game.
+    lt::web::TellPage(JournalNews::kStopped, 0, stopped.what());
+    return 0;
   }
   lt::web::AnnounceEnd(status);
   return status;

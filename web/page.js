@@ -2,10 +2,13 @@
 // host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
 // (beep.js), and the page around the screen: the controls, the end of a game, a failed
 // load, the question before leaving a game, the service worker of offline play, and the
-// touch panel (touch.js), whose keys come here as key events on the screen.
+// touch panel (touch.js), whose keys come here as key events on the screen; the
+// journal (journal.js) that keeps the game in the origin's storage as it is played, so
+// that the next load resumes it, and the one tab of the origin that plays it.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
 import { startTouchPanel } from './touch.js';
+import { JournalStore, GameJournal, claimGame, downloadUrl } from './journal.js';
 
 const GLUE = './lockertrade.js';  // the build writes the hashed names into both
 const WASM = 'lockertrade.wasm';
@@ -70,12 +73,14 @@ let game = null;
 let workerAsked = false;
 
 class Game {
-  constructor() {
+  constructor(saved) {
     this.queue = [];
     this.wake = null;
     this.timer = 0;
     this.ended = false;
     this.endedAt = Infinity;
+    this.stopped = false;  // dropped for a new game or taken by another tab: never wakes
+    this.journal = new GameJournal(journalStore, saved, journalListener(this));
   }
 
   // The program's side, called through web/library.js.
@@ -83,6 +88,7 @@ class Game {
     return {
       takeKey: () => this.queue.shift(),
       wait: (deadline, wake) => {
+        if (this.stopped) return;
         if (this.queue.length > 0) { wake(); return; }
         this.wake = wake;
         if (deadline >= 0) {
@@ -92,7 +98,15 @@ class Game {
       present: presentScreen,
       beep,
       end: () => this.end(),
+      journal: this.journal,
     };
+  }
+
+  stop() {
+    this.stopped = true;
+    this.journal.stop();
+    clearTimeout(this.timer);
+    this.wake = null;
   }
 
   resume() {
@@ -104,6 +118,7 @@ class Game {
   }
 
   key(event) {
+    if (this.stopped) return;
     this.queue.push(event);
     this.resume();
   }
@@ -111,6 +126,8 @@ class Game {
   end() {
     paintPending();  // the last screen is on the page before the end is
     this.ended = true;
+    this.journal.finish();
+    offerLastGame('The game just played');
     this.queue.length = 0;
     endMessage.hidden = false;
     newGameButton.hidden = false;
@@ -119,12 +136,19 @@ class Game {
   }
 }
 
-async function startGame() {
+// resume: the game that storage holds goes on, if there is one; false for a new game.
+async function startGame({ resume = true } = {}) {
+  game?.stop();
   game = null;
   newGameButton.hidden = true;
   endMessage.hidden = true;
   loadError.hidden = true;
+  hideJournalNotes();
   document.body.dataset.state = 'loading';
+  if (!ownsGame) {
+    showElsewhere('The game is open in another tab.');
+    return;
+  }
   let program;
   try {
     program = await loadProgram();
@@ -136,9 +160,14 @@ async function startGame() {
     workerAsked = true;
     navigator.serviceWorker?.register('service_worker.js').catch(() => {});  // a bonus: no error
   }
-  const current = new Game();
+  if (!ownsGame) {  // taken by another tab while the program loaded
+    showElsewhere('The game is open in another tab.');
+    return;
+  }
+  const current = new Game(resume ? savedGame() : null);
   game = current;
   document.body.dataset.state = 'running';
+  newGameButton.hidden = false;
   const stopped = (what) => { if (game === current) showFailure(`The program stopped: ${what}.`); };
   try {
     await program.createProgram({
@@ -153,6 +182,124 @@ async function startGame() {
     stopped(failure.message ?? failure);
   }
 }
+
+// ---- The journal: the game kept as it is played, resumed at the next load. ----------
+
+const journalStore = new JournalStore();
+const journalNote = document.getElementById('journal-note');
+const journalText = document.getElementById('journal-text');
+const journalDownload = document.getElementById('journal-download');
+const journalWarning = document.getElementById('journal-warning');
+const journalAsk = document.getElementById('journal-ask');
+const journalYes = document.getElementById('journal-yes');
+const journalNo = document.getElementById('journal-no');
+const journalElsewhere = document.getElementById('journal-elsewhere');
+const journalElsewhereText = document.getElementById('journal-elsewhere-text');
+const journalTake = document.getElementById('journal-take');
+let ownsGame = false;  // this tab holds the origin's one game (claimGame)
+let downloadHref = null;
+
+// The game storage holds for this load, or null; one whose storage is damaged is set
+// aside and said so.
+function savedGame() {
+  const saved = journalStore.open();
+  if (saved?.damaged) {
+    journalStore.setAside();
+    showNote('The saved game could not be resumed: its storage is damaged. It is kept as the last game:', true);
+    return null;
+  }
+  return saved;
+}
+
+// What the journal of one run tells the page.
+function journalListener(run) {
+  return {
+    resumed: (day) => {
+      if (game !== run) return;
+      showNote(`Resumed: day ${day}`, false);
+      performance.mark('lt-resumed');
+    },
+    notResumed: (why, stopped) => {
+      if (game !== run) return;
+      const said = stopped ? `The saved game did not replay as it was played (${why})` :
+        `The saved game could not be resumed: ${why}`;
+      showNote(`${said}. A new game has begun; the saved one is kept as the last game:`, true);
+      // A replay that went another way has ended its program: the new game is another.
+      if (stopped) setTimeout(() => { if (game === run) startNewKeepingNote(); }, 0);
+    },
+    failed: (why) => {
+      journalWarning.textContent = `This game is not being kept: ${why}. Leaving or reloading the page ends it.`;
+      journalWarning.hidden = false;
+    },
+  };
+}
+
+async function startNewKeepingNote() {
+  const [text, download] = [journalText.textContent, !journalDownload.hidden];
+  await startGame({ resume: false });
+  showNote(text, download);
+}
+
+// A note outside the screen; with the link that saves the last game kept as a file.
+function showNote(text, download) {
+  journalText.textContent = text;
+  journalDownload.hidden = true;
+  if (download) offerLastGame(null);
+  journalNote.hidden = false;
+}
+
+// The link to the last game kept, as a file; with a text, the note says it alone.
+function offerLastGame(text) {
+  const bytes = journalStore.lastGame();
+  if (!bytes) return;
+  if (downloadHref) URL.revokeObjectURL(downloadHref);
+  downloadHref = downloadUrl(bytes);
+  journalDownload.href = downloadHref;
+  journalDownload.hidden = false;
+  if (text !== null) {
+    journalText.textContent = `${text} is kept as the last game:`;
+    journalNote.hidden = false;
+  }
+}
+
+function hideJournalNotes() {
+  journalNote.hidden = true;
+  journalAsk.hidden = true;
+  journalElsewhere.hidden = true;
+  journalWarning.hidden = true;
+}
+
+function askNewGame() {
+  journalAsk.hidden = false;
+  journalNo.focus();
+}
+
+journalYes.addEventListener('click', () => startGame({ resume: false }));
+journalNo.addEventListener('click', () => { journalAsk.hidden = true; screenBox.focus(); });
+
+// Another tab plays: this one says so, and takes the game over on request.
+function showElsewhere(text) {
+  game?.stop();
+  game = null;
+  hideJournalNotes();
+  newGameButton.hidden = true;
+  endMessage.hidden = true;
+  journalElsewhereText.textContent = text;
+  journalElsewhere.hidden = false;
+  document.body.dataset.state = 'elsewhere';
+  if (screenBox.contains(document.activeElement) || document.activeElement === document.body) journalTake.focus();
+}
+
+function lostGame() {
+  ownsGame = false;
+  showElsewhere('The game was taken over by another tab.');
+}
+
+journalTake.addEventListener('click', async () => {
+  ownsGame = await claimGame({ steal: true, onLost: lostGame });
+  screenBox.focus();
+  startGame();
+});
 
 // ---- Keys: every key of the page and of the touch panel goes through sendKey. ---------
 
@@ -175,7 +322,11 @@ function fieldsOf(event, down) {
 export function sendKey(press) {
   if (!game) return;  // loading, or a failed load
   if (!game.ended) {
-    if (press.down) allowSound();
+    if (press.down) {
+      allowSound();
+      journalNote.hidden = true;  // the note of a resume has been seen
+      journalAsk.hidden = true;
+    }
     game.key({ key: press.key, code: press.code, fields: press.fields });
   } else if (press.down && press.key === 'Enter' && !press.repeat && press.timeStamp >= game.endedAt) {
     startGame();
@@ -232,7 +383,10 @@ document.addEventListener('keyup', onKey);
 for (const control of [exactControl, fullScreenButton, newGameButton, retryButton]) {
   control.addEventListener('click', () => screenBox.focus());
 }
-newGameButton.addEventListener('click', () => startGame());
+newGameButton.addEventListener('click', () => {
+  if (game && !game.ended) askNewGame();
+  else startGame({ resume: false });
+});
 retryButton.addEventListener('click', () => startGame());
 fullScreenButton.addEventListener('click', async () => {
   try {
@@ -247,9 +401,10 @@ document.addEventListener('fullscreenchange', () => {
   if (controls.contains(document.activeElement)) screenBox.focus();  // no key for a hidden control
 });
 
-// Leaving or reloading the page during a game asks first.
+// Leaving or reloading the page during a game loses nothing while the journal keeps
+// it; where storage failed it asks first.
 window.addEventListener('beforeunload', (event) => {
-  if (game && !game.ended) {
+  if (game && !game.ended && !game.journal.saving()) {
     event.preventDefault();
     event.returnValue = '';
   }
@@ -261,4 +416,7 @@ startTouchPanel({
 });
 startScreen();
 screenBox.focus();
-startGame();
+claimGame({ onLost: lostGame }).then((granted) => {
+  ownsGame = granted;
+  startGame();
+});

@@ -91,6 +91,12 @@ terminal::TimeOfDay WebTerminal::LocalTime() {
 
 void WebTerminal::Beep() { lt_beep(); }
 
+void WebTerminal::Resume(std::uint8_t keyboardStatus) {
+  keyboard_.Resume((keyboardStatus & pc::status::kCapsLock) != 0,
+                   (keyboardStatus & pc::status::kNumLock) != 0);
+  events_.clear();
+}
+
 void AnnounceEnd(int status) { lt_end(status); }
 
 }  // namespace lt::web

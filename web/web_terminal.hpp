@@ -22,6 +22,11 @@ class WebTerminal final : public terminal::Terminal {
   terminal::TimeOfDay LocalTime() override;
   void Beep() override;
 
+  // The game was played on before this backend took it over (a resumed game): its
+  // keyboard holds no key, the PC's lock states are those of the status byte given,
+  // and the browser's count again at the next key event.
+  void Resume(std::uint8_t keyboardStatus);
+
  private:
   bool TakeBrowserKey();  // maps the page's next key event; false when none is queued
 

@@ -156,6 +156,80 @@ TEST(KeyboardMap, EachBrowserEventBecomesThePcEventsOfItsKey) {
   }
 }
 
+// A resumed game: the map has seen keys of another page (or none), the PC side holds
+// nothing and has its lock states as the replay left them.
+TEST(KeyboardMap, AfterAResumeTheBrowsersLocksCountFromThePcsStates) {
+  struct Resumed {
+    const char* name;
+    std::vector<Browser> before;  // seen before the resume
+    bool capsLock;
+    bool numLock;
+    std::vector<Browser> after;  // the PC events of the last of these
+    std::vector<KeyEvent> expected;
+  };
+  const Resumed kCases[] = {
+      {"Caps Lock on both sides", {}, true, false, {Down("Q", "KeyQ", kCaps)}, {Press(scan::kQ)}},
+      {"the PC's Caps Lock on, the browser's off",
+       {},
+       true,
+       false,
+       {Down("q", "KeyQ")},
+       {Press(scan::kCapsLock), Release(scan::kCapsLock), Press(scan::kQ)}},
+      {"both off, as at a fresh start", {}, false, false, {Down("q", "KeyQ")}, {Press(scan::kQ)}},
+      {"the PC's Num Lock on, the browser's too",
+       {},
+       false,
+       true,
+       {Down("8", "Numpad8", kNum, 3)},
+       {Press(scan::kUp)}},
+      {"the PC's Num Lock on, the browser's off",
+       {},
+       false,
+       true,
+       {Down("ArrowUp", "Numpad8", kNone, 3)},
+       {Press(scan::kNumLock), Release(scan::kNumLock), Press(scan::kUp)}},
+      {"once only",
+       {},
+       true,
+       false,
+       {Down("q", "KeyQ"), Up("q", "KeyQ"), Down("Q", "KeyQ", kCaps)},
+       {Press(scan::kQ)}},
+      {"the first event a second time, after keys were seen",
+       {Down("Q", "KeyQ", kCaps), Up("Q", "KeyQ", kCaps)},
+       false,
+       false,
+       {Down("Q", "KeyQ", kCaps)},
+       {Press(scan::kCapsLock), Release(scan::kCapsLock), Press(scan::kQ)}},
+      {"a Shift held before is not held on the PC side",
+       {Down("Shift", "ShiftLeft", kShift, 1)},
+       false,
+       false,
+       {Down("q", "KeyQ")},
+       {Press(scan::kQ)}},
+      {"and Shift still down presses it again",
+       {Down("Shift", "ShiftLeft", kShift, 1)},
+       false,
+       false,
+       {Down("Q", "KeyQ", kShift)},
+       {Press(scan::kLeftShift), Press(scan::kQ)}},
+      {"the release of a key pressed before lets go of nothing",
+       {Down("q", "KeyQ")},
+       false,
+       false,
+       {Up("q", "KeyQ")},
+       {}},
+  };
+  for (const Resumed& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyboardMap map;
+    for (const Browser& b : c.before) map.Map(Fields(b), KeyboardMode::kDefault);
+    map.Resume(c.capsLock, c.numLock);
+    std::vector<KeyEvent> last;
+    for (const Browser& b : c.after) last = map.Map(Fields(b), KeyboardMode::kDefault);
+    EXPECT_EQ(last, c.expected);
+  }
+}
+
 TEST(KeyboardMap, TheCursorBlockIsTheKeypadUnlessTheKeyboardIsExact) {
   struct Block {
     const char* code;
