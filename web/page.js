@@ -205,7 +205,7 @@ function savedGame() {
   const saved = journalStore.open();
   if (saved?.damaged) {
     journalStore.setAside();
-    showNote('The saved game could not be resumed: its storage is damaged. It is kept as the last game:', true);
+    showNote('The saved game could not be resumed: its storage holds what no journal can. A new game has begun.', false);
     return null;
   }
   return saved;

@@ -64,11 +64,28 @@ function chromiumPath() {
   }
 }
 
+// Each tab of a browser of the tests that are not about the journal begins a game of its
+// own: its first load finds no stored game (a reload still resumes), and the one-tab
+// lock is left out, so that a tab a test left open plays on beside the next.
+function freshGamePerTab() {
+  try {
+    if (!sessionStorage.getItem('lt-test-tab')) {
+      sessionStorage.setItem('lt-test-tab', '1');
+      for (const key of Object.keys(localStorage)) if (key.startsWith('lockertrade.journal')) localStorage.removeItem(key);
+    }
+  } catch {
+    // No storage here: nothing is kept anyway.
+  }
+  Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+}
+
 // Chromium with a profile of its own that is thrown away afterwards. With a device
 // scale factor the screen itself has that many pixels per CSS pixel (not an emulation
 // of it), and the window is sized through setWindowSize; `context` adds to the browser
-// context's options (a touch screen: hasTouch, isMobile, viewport).
-export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false, context: contextOptions = {} } = {}) {
+// context's options (a touch screen: hasTouch, isMobile, viewport). `keptGames`: the
+// page's journal and its one-tab lock as a player's browser has them (see
+// freshGamePerTab for the others).
+export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false, context: contextOptions = {}, keptGames = false } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -80,6 +97,7 @@ export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = f
     executablePath: chromiumPath(), headless: true, args,
     viewport: deviceScaleFactor ? null : { width: 1024, height: 800 }, ...contextOptions,
   });
+  if (!keptGames) await context.addInitScript(freshGamePerTab);
   return {
     context,
     profile,

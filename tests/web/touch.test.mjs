@@ -31,12 +31,12 @@ const KEY_NAMES = ['Up', 'Down', 'Left', 'Right', 'Space', 'Enter', 'Backspace',
 test('the layouts: screen and keys inside the window, apart, at least 44x44, nothing scrolls', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.until('introduction', Player.showsIntroduction);
-  // Each size during a game and at its end, where the page shows its end message and
-  // "New game" as well.
+  // Each size during a game and at its end, where the page shows its end message as
+  // well; "New game" shows in both.
   const cases = SIZES.flatMap((s) => [{ ...s, ended: false }, { ...s, size: `${s.size} at the end`, ended: true }]);
   for (const { size, width, height, portrait, ended } of cases) {
     await p.page.evaluate((end) => {
-      document.getElementById('new-game').hidden = !end;
+      document.getElementById('new-game').hidden = false;
       document.getElementById('end-message').hidden = !end;
       document.body.dataset.state = end ? 'ended' : 'running';
     }, ended);
