@@ -147,8 +147,9 @@ void Encoder::Mark(std::vector<std::uint8_t>& out, std::int64_t clock) {
   ClockRecord(out, RecordKind::kMark, std::nullopt, clock);
 }
 
-void Encoder::End(std::vector<std::uint8_t>& out, pc::EndReason reason) {
+void Encoder::End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndReason reason) {
   out.push_back(Tag(RecordKind::kEnd, static_cast<std::uint64_t>(reason)));
+  PutVarint(out, polls);
 }
 
 // ---- Reading ----------------------------------------------------------------------------
@@ -306,7 +307,8 @@ Reader::Status Reader::Next(Record& record) {
   record.kind = kind;
   record.polls = 0;
   const bool hasPolls = kind == RecordKind::kArrival || kind == RecordKind::kClock ||
-                        kind == RecordKind::kTimeOfDay || kind == RecordKind::kWait;
+                        kind == RecordKind::kTimeOfDay || kind == RecordKind::kWait ||
+                        kind == RecordKind::kEnd;
   if (hasPolls && (!Varint(record.polls) || record.polls > kMaxPolls)) return cut();
   switch (kind) {
     case RecordKind::kArrival:

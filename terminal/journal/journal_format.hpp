@@ -51,7 +51,7 @@ enum class RecordKind : std::uint8_t {
   kTimeOfDay = 3,  // LocalTime
   kWait = 4,       // Wait, with the check value of the screen presented before it
   kMark = 5,       // the clock reached this while the wait before it blocked
-  kEnd = 6,        // the game ended by its own rules; nothing follows
+  kEnd = 6,        // the game ended by its own rules (after its last polls); nothing follows
 };
 
 struct Record {
@@ -89,7 +89,7 @@ class Encoder {
   void Wait(std::vector<std::uint8_t>& out, std::uint64_t polls, bool deadline,
             std::uint16_t check);
   void Mark(std::vector<std::uint8_t>& out, std::int64_t clock);
-  void End(std::vector<std::uint8_t>& out, pc::EndReason reason);
+  void End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndReason reason);
 
  private:
   void ClockRecord(std::vector<std::uint8_t>& out, RecordKind kind,

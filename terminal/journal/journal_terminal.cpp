@@ -271,7 +271,8 @@ void JournalTerminal::Finish(pc::EndReason reason) {
   }
   const bool gameEnded = reason == pc::EndReason::kGameOver || reason == pc::EndReason::kBreak;
   if (gameEnded && !finished_) {
-    encoder_.End(buffer_, reason);
+    encoder_.End(buffer_, polls_, reason);
+    polls_ = 0;
     finished_ = true;
   }
   Flush();

@@ -185,10 +185,12 @@ JournalFolder::Found JournalFolder::ReadGame(std::vector<std::uint8_t>& bytes,
   return got == 0 ? Found::kNone : Found::kJournal;
 }
 
-bool JournalFolder::SetAsideGame(std::string& error) const {
+bool JournalFolder::SetAsideGame(bool& setAside, std::string& error) const {
+  setAside = false;
   if (access(GamePath().c_str(), F_OK) != 0 && errno == ENOENT) return true;
   if (!Rename(GamePath(), AsidePath(), error)) return false;
   SyncFolder();
+  setAside = true;
   return true;
 }
 

@@ -1,0 +1,38 @@
+// A journal store in memory for the tests, the benchmarks and the fuzz targets: the
+// bytes appended, the number of writes and syncs, and failures on request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "terminal/journal/journal_terminal.hpp"
+
+namespace lt::testing {
+
+class MemoryStore final : public terminal::journal::JournalStore {
+ public:
+  bool Append(std::span<const std::uint8_t> bytes) override {
+    ++appends;
+    if (failWritesFrom != 0 && appends >= failWritesFrom) return false;
+    this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
+    sizes.push_back(this->bytes.size());
+    return true;
+  }
+  bool Sync() override {
+    ++syncs;
+    return !failSyncs;
+  }
+  std::string Failure() const override { return "No space left on device"; }
+
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> sizes;  // the size after each write
+  std::size_t appends = 0;
+  std::size_t syncs = 0;
+  std::size_t failWritesFrom = 0;  // the first write that fails (1-based); 0: none
+  bool failSyncs = false;
+};
+
+}  // namespace lt::testing
