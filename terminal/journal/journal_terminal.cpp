@@ -2,7 +2,8 @@
 // (the empty polls before it counted down first) and answered from it; the first call
 // the journal has no record for hands over. Recording, each call goes to the live
 // backend and its answer into the buffer, which is written whole with each arrival
-// (before the console acts on it) and before each wait (then synced).
+// (before the console acts on it), before each pause of an animation and before each
+// wait (then synced).
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <algorithm>
@@ -248,6 +249,7 @@ void JournalTerminal::WaitWithMarks(std::int64_t liveDeadline) {
 
 void JournalTerminal::Pause(std::int64_t untilMs) {
   if (replaying_) return;
+  Flush();  // an animation resumes at the frame it had reached
   live_.Pause(untilMs - offset_);
 }
 

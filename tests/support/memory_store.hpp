@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class MemoryStore final : public terminal::journal::JournalStore {
     if (failWritesFrom != 0 && appends >= failWritesFrom) return false;
     this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
     sizes.push_back(this->bytes.size());
+    if (onAppend) onAppend();
     return true;
   }
   bool Sync() override {
@@ -33,6 +35,7 @@ class MemoryStore final : public terminal::journal::JournalStore {
   std::size_t syncs = 0;
   std::size_t failWritesFrom = 0;  // the first write that fails (1-based); 0: none
   bool failSyncs = false;
+  std::function<void()> onAppend;  // after each write that went in
 };
 
 }  // namespace lt::testing
