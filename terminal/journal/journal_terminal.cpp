@@ -7,7 +7,6 @@
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace lt::terminal::journal {
@@ -103,12 +102,9 @@ void JournalTerminal::HandOver() {
   next_.reset();
   journal_ = {};
   if (presented_) live_.Present(lastScreen_);
-  std::sort(held_.begin(), held_.end(), [](const pc::KeyEvent& a, const pc::KeyEvent& b) {
-    return std::tie(a.scan, a.extended, a.character) < std::tie(b.scan, b.extended, b.character);
-  });
-  for (pc::KeyEvent e : held_) {
-    e.press = false;
-    handOverArrival_.push_back(e);
+  for (auto e = held_.rbegin(); e != held_.rend(); ++e) {  // the last pressed let go first
+    handOverArrival_.push_back(*e);
+    handOverArrival_.back().press = false;
   }
   held_.clear();
   if (options_.onHandOver) options_.onHandOver(handOverArrival_);
@@ -205,8 +201,8 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
   if (replaying_) {
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
-        throw ReplayStopped("the screen at wait " + std::to_string(replayed_ + 1) +
-                            " is not the one recorded");
+        throw ReplayStopped("the screen before the wait of record " +
+                            std::to_string(replayed_ + 1) + " is not the one recorded");
       }
       ++replayed_;
       Advance();

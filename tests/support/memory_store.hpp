@@ -15,16 +15,16 @@ namespace lt::testing {
 
 class MemoryStore final : public terminal::journal::JournalStore {
  public:
-  bool Append(std::span<const std::uint8_t> bytes) override {
+  bool Append(std::span<const std::uint8_t> data) override {
     ++appends;
     if (failWritesFrom != 0 && appends >= failWritesFrom) return false;
-    this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
-    sizes.push_back(this->bytes.size());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    sizes.push_back(bytes.size());
     if (onAppend) onAppend();
     return true;
   }
   bool Sync() override {
-    ++syncs;
+    if (syncs++ == 0) appendsAtFirstSync = appends;
     return !failSyncs;
   }
   std::string Failure() const override { return "No space left on device"; }
@@ -33,6 +33,7 @@ class MemoryStore final : public terminal::journal::JournalStore {
   std::vector<std::size_t> sizes;  // the size after each write
   std::size_t appends = 0;
   std::size_t syncs = 0;
+  std::size_t appendsAtFirstSync = 0;
   std::size_t failWritesFrom = 0;  // the first write that fails (1-based); 0: none
   bool failSyncs = false;
   std::function<void()> onAppend;  // after each write that went in
