@@ -32,11 +32,12 @@ inline constexpr std::uint8_t kFormat = 1;
 inline constexpr std::array<std::uint8_t, 3> kMagic = {'L', 'T', 'J'};
 inline constexpr std::size_t kGameIdBytes = 8;
 
-// Bounds, far above any game's: a whole game of 46 days is some 20 KB.
+// Bounds, far above any game's: a whole game of 46 days is some 20 KB. The clock's
+// keeps the console's arithmetic on it (timer ticks of milliseconds) in range.
 inline constexpr std::size_t kMaxJournalBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxArrivalEvents = 65536;
 inline constexpr std::uint64_t kMaxPolls = std::uint64_t{1} << 40;
-inline constexpr std::int64_t kMaxClockMs = std::int64_t{1} << 50;  // absolute, either sign
+inline constexpr std::int64_t kMaxClockMs = std::int64_t{1} << 40;  // 34 years, either sign
 
 using GameId = std::array<std::uint8_t, kGameIdBytes>;
 
