@@ -165,7 +165,8 @@ void KeptGame::End(journal::JournalTerminal& journal, lt::pc::EndReason reason) 
     said_.push_back("the game could not be saved: " + *journal.SaveFailure() + " (" +
                     folder_->GamePath() + "); it went on unsaved");
   }
-  const bool gameOver = reason == lt::pc::EndReason::kGameOver || reason == lt::pc::EndReason::kBreak;
+  const bool gameOver =
+      reason == lt::pc::EndReason::kGameOver || reason == lt::pc::EndReason::kBreak;
   std::string error;
   if (gameOver && file_ && !folder_->FinishGame(error)) said_.push_back(error);
 }

@@ -46,8 +46,8 @@ std::vector<journal::Record> ReadAll(const Bytes& bytes, std::size_t& headerEnd)
 }
 
 bool Same(const journal::Record& a, const journal::Record& b) {
-  return a.kind == b.kind && a.polls == b.polls && a.events == b.events &&
-         a.check == b.check && a.deadline == b.deadline && a.end == b.end &&
+  return a.kind == b.kind && a.polls == b.polls && a.events == b.events && a.check == b.check &&
+         a.deadline == b.deadline && a.end == b.end &&
          (a.kind != journal::RecordKind::kTimeOfDay ||
           (a.time.hours == b.time.hours && a.time.minutes == b.time.minutes &&
            a.time.seconds == b.time.seconds && a.time.hundredths == b.time.hundredths)) &&
@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const auto summary = journal::Check(bytes, error);
   if (!summary) {
-    if (error.rfind("it ", 0) != 0 && error.rfind("its ", 0) != 0) Fail("an unclear refusal", bytes);
+    if (error.rfind("it ", 0) != 0 && error.rfind("its ", 0) != 0)
+      Fail("an unclear refusal", bytes);
     return 0;
   }
   if (!error.empty()) Fail("accepted with an error", bytes);

@@ -157,8 +157,8 @@ void Encoder::End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndRe
 std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::string& error,
                                  std::size_t& offset) {
   if (bytes.size() > kMaxJournalBytes) {
-    error = "it is too large (" + std::to_string(bytes.size()) + " bytes; a journal holds at most " +
-            std::to_string(kMaxJournalBytes) + ")";
+    error = "it is too large (" + std::to_string(bytes.size()) +
+            " bytes; a journal holds at most " + std::to_string(kMaxJournalBytes) + ")";
     return std::nullopt;
   }
   const std::size_t magic = kMagic.size();
@@ -202,8 +202,7 @@ std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::strin
   }
   Header header;
   header.replayVersion = static_cast<std::uint32_t>(version);
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kGameIdBytes,
-              header.gameId.begin());
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kGameIdBytes, header.gameId.begin());
   offset = at + kGameIdBytes;
   return header;
 }

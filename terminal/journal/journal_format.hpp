@@ -85,8 +85,7 @@ class Encoder {
   void Arrival(std::vector<std::uint8_t>& out, std::uint64_t polls, std::int64_t stamp,
                const std::vector<pc::KeyEvent>& events);
   void Clock(std::vector<std::uint8_t>& out, std::uint64_t polls, std::int64_t reading);
-  void TimeOfDayReading(std::vector<std::uint8_t>& out, std::uint64_t polls,
-                        const TimeOfDay& time);
+  void TimeOfDayReading(std::vector<std::uint8_t>& out, std::uint64_t polls, const TimeOfDay& time);
   void Wait(std::vector<std::uint8_t>& out, std::uint64_t polls, bool deadline,
             std::uint16_t check);
   void Mark(std::vector<std::uint8_t>& out, std::int64_t clock);

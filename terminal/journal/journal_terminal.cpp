@@ -83,8 +83,8 @@ void JournalTerminal::Advance() {
 }
 
 void JournalTerminal::Stop(const std::string& call) {
-  const std::string held = next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind))
-                                 : "nothing more";
+  const std::string held =
+      next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
   throw ReplayStopped("the game asked for " + call + " where the journal holds " + held +
                       " (record " + std::to_string(replayed_ + 1) + ")");
 }

@@ -31,7 +31,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
     error = "cannot make the folder " + part + " (" + ErrorText(errno) + ")";
     return false;
   }
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     error = path + " is not a folder";
     return false;
@@ -118,7 +118,7 @@ std::unique_ptr<JournalFolder> JournalFolder::Take(const std::string& path, std:
     return nullptr;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &lock) == 0) {
@@ -129,7 +129,7 @@ std::unique_ptr<JournalFolder> JournalFolder::Take(const std::string& path, std:
       close(fd);
       return nullptr;
     }
-    struct flock holder{};
+    struct flock holder {};
     holder.l_type = F_WRLCK;
     holder.l_whence = SEEK_SET;
     if (fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
@@ -157,7 +157,7 @@ JournalFolder::Found JournalFolder::ReadGame(std::vector<std::uint8_t>& bytes,
     error = ErrorText(errno);
     return Found::kUnreadable;
   }
-  struct stat info{};
+  struct stat info {};
   const bool stated = fstat(fd, &info) == 0;
   if (!stated || !S_ISREG(info.st_mode)) {
     error = stated ? "it is not a file" : ErrorText(errno);
@@ -208,7 +208,7 @@ std::unique_ptr<JournalFile> JournalFolder::OpenGame(bool fresh, std::string& er
     error = ErrorText(errno);
     return nullptr;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0) {
     error = ErrorText(errno);
     close(fd);

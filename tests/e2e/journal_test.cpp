@@ -72,7 +72,7 @@ void Write(const std::string& path, std::string_view bytes) {
 }
 
 int Mode(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
@@ -210,7 +210,8 @@ TEST(Journal, ASecondGameOfTheSameUserIsRefusedNamingTheProcess) {
                                         std::to_string(first.Pid())),
               std::string::npos)
         << second.ErrorOutput();
-    EXPECT_EQ(second.Text().find_first_not_of(" \n"), std::string::npos) << "the terminal untouched";
+    EXPECT_EQ(second.Text().find_first_not_of(" \n"), std::string::npos)
+        << "the terminal untouched";
   }
   EXPECT_EQ(Contents(state.Game()), journal);
   EXPECT_FALSE(fs::exists(state.Aside()));
@@ -232,7 +233,8 @@ TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
   const Case kCases[] = {
       {"unreadable", std::nullopt, "cannot be read (it is not a file)"},
       {"cut", cut, "cannot be resumed: it is cut short inside a record at byte 13"},
-      {"foreign", std::string("PK\x03\x04 not a journal"), "cannot be resumed: it is not a Lockertrade journal"},
+      {"foreign", std::string("PK\x03\x04 not a journal"),
+       "cannot be resumed: it is not a Lockertrade journal"},
       {"another version", otherVersion,
        "cannot be resumed: it was recorded by another version of the game (replay version 99"},
   };
@@ -248,7 +250,8 @@ TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
     const auto status = p.WaitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 2);
-    const std::string expected = "lockertrade: the unfinished game in " + state.Game() + " " + c.told;
+    const std::string expected =
+        "lockertrade: the unfinished game in " + state.Game() + " " + c.told;
     EXPECT_EQ(p.ErrorOutput().rfind(expected, 0), 0U) << p.ErrorOutput();
     EXPECT_NE(p.ErrorOutput().find("lockertrade --new starts a new game"), std::string::npos);
     if (c.bytes) {

@@ -294,8 +294,9 @@ void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
   int statusPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(statusPipe, O_CLOEXEC) != 0) Fail("pipe2");
   PtyOptions own = options;
-  const bool stateGiven = std::any_of(own.environment.begin(), own.environment.end(),
-                                      [](const std::string& e) { return NameOf(e) == "XDG_STATE_HOME"; });
+  const bool stateGiven =
+      std::any_of(own.environment.begin(), own.environment.end(),
+                  [](const std::string& e) { return NameOf(e) == "XDG_STATE_HOME"; });
   if (!stateGiven) {  // a journal folder of its own, which no other test sees
     char folder[] = "/tmp/lt-state-XXXXXX";
     if (mkdtemp(folder) == nullptr) Fail("mkdtemp");

@@ -177,9 +177,9 @@ class PtyProcess {
   std::function<void()> frameWatcher_;
   std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
   ProtocolTerminal keyboard_;
-  std::string terminalName_;    // the terminal's path, as the session opened it
-  std::string stateHome_;       // the program's XDG_STATE_HOME, where the harness made it
-  std::string stateFolder_;     // its XDG_STATE_HOME, made or given
+  std::string terminalName_;  // the terminal's path, as the session opened it
+  std::string stateHome_;     // the program's XDG_STATE_HOME, where the harness made it
+  std::string stateFolder_;   // its XDG_STATE_HOME, made or given
   long long journalBytesAtStart_ = 0;
   int sharedDescription_ = -1;  // the session's description of the terminal, copied
   std::string lateReplies_;     // a late terminal's replies, sent at lateDue_

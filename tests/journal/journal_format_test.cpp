@@ -3,6 +3,8 @@
 // large), damaged and hostile records each told by a message and nothing else, every
 // prefix of a real journal either a shorter journal or "cut short", and the screen's
 // check value.
+#include "terminal/journal/journal_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "support/game_script.hpp"
 #include "support/headless_terminal.hpp"
 #include "support/memory_store.hpp"
-#include "terminal/journal/journal_format.hpp"
 #include "terminal/journal/journal_terminal.hpp"
 
 namespace lt::testing {
@@ -63,14 +64,14 @@ TEST(JournalFormat, RecordsOfEveryKindReadBackAsWritten) {
   std::vector<pc::KeyEvent> long_;  // more items than the tag's five bits count
   for (int i = 0; i < 40; ++i) long_.push_back(pc::Press(pc::scan::kDown, i % 2 == 0));
   const std::vector<pc::KeyEvent> odd = {
-      pc::Release(pc::scan::kLeftShift),         // a release alone
-      pc::Press(pc::scan::kCtrl),                // a press alone
-      pc::Press(pc::scan::kUp, true),            // extended
-      pc::Release(pc::scan::kUp, true),          // its release: one item
-      pc::KeyEvent{0, false, true, 0x82},        // a letter without a key: é in code page 437
+      pc::Release(pc::scan::kLeftShift),   // a release alone
+      pc::Press(pc::scan::kCtrl),          // a press alone
+      pc::Press(pc::scan::kUp, true),      // extended
+      pc::Release(pc::scan::kUp, true),    // its release: one item
+      pc::KeyEvent{0, false, true, 0x82},  // a letter without a key: é in code page 437
       pc::KeyEvent{0, false, false, 0x82},
-      pc::KeyEvent{255, true, true, 0},          // the largest scan code, extended
-      pc::Press(pc::scan::kScrollLock, true),    // Ctrl+Break
+      pc::KeyEvent{255, true, true, 0},        // the largest scan code, extended
+      pc::Press(pc::scan::kScrollLock, true),  // Ctrl+Break
   };
   const terminal::TimeOfDay lastHundredth{23, 59, 59, 99};
   const terminal::TimeOfDay midnight{0, 0, 0, 0};
@@ -78,10 +79,10 @@ TEST(JournalFormat, RecordsOfEveryKindReadBackAsWritten) {
   Bytes records;
   journal::Encoder e;
   e.Arrival(records, 0, 5, typed);
-  e.Clock(records, 1, 5);                        // no difference
-  e.Clock(records, 30, 36);                      // the tag's largest inline difference
-  e.Clock(records, 0, 123456789012);             // a long jump
-  e.Clock(records, 7, 123456789000);             // backwards: a clock the backend set back
+  e.Clock(records, 1, 5);             // no difference
+  e.Clock(records, 30, 36);           // the tag's largest inline difference
+  e.Clock(records, 0, 123456789012);  // a long jump
+  e.Clock(records, 7, 123456789000);  // backwards: a clock the backend set back
   e.TimeOfDayReading(records, 2, lastHundredth);
   e.TimeOfDayReading(records, 0, midnight);
   e.Wait(records, 654321, true, 0xBEEF);
@@ -144,7 +145,9 @@ TEST(JournalFormat, AHeaderThatIsNotOneToReplayIsToldWhy) {
   const Case kCases[] = {
       {"empty", {}, "it is not a Lockertrade journal"},
       {"a text file", {'h', 'e', 'l', 'l', 'o', '\n'}, "it is not a Lockertrade journal"},
-      {"an image", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "it is not a Lockertrade journal"},
+      {"an image",
+       {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       "it is not a Lockertrade journal"},
       {"the magic alone", {'L', 'T', 'J'}, "it is cut short inside its header"},
       {"another format", otherFormat, "it is written in journal format 9"},
       {"another replay version", otherVersion, "it was recorded by another version of the game"},
@@ -175,25 +178,37 @@ TEST(JournalFormat, DamagedAndHostileRecordsAreToldAndNothingElse) {
       {"an arrival's polls missing", {arrival1}, "it is cut short inside a record"},
       {"an arrival's key missing", {arrival1, 0, 0}, "it is cut short inside a record"},
       {"a character missing", {arrival1, 0, 0, 0x00}, "it is cut short inside a record"},
-      {"an arrival of no keys", {tag(RecordKind::kArrival, 0), 0, 0}, "it is damaged: a value out of range"},
-      {"an item beyond the largest", {arrival1, 0, 0, 0x80, 0x0C}, "it is damaged: a value out of range"},
+      {"an arrival of no keys",
+       {tag(RecordKind::kArrival, 0), 0, 0},
+       "it is damaged: a value out of range"},
+      {"an item beyond the largest",
+       {arrival1, 0, 0, 0x80, 0x0C},
+       "it is damaged: a value out of range"},
       {"more items than an arrival holds",
-       {tag(RecordKind::kArrival, 31), 0, 0xFF, 0xFF, 0x04}, "it is damaged: a value out of range"},
+       {tag(RecordKind::kArrival, 31), 0, 0xFF, 0xFF, 0x04},
+       "it is damaged: a value out of range"},
       {"polls beyond the bound",
-       {wait, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0, 0}, "it is damaged: a value out of range"},
+       {wait, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0, 0},
+       "it is damaged: a value out of range"},
       {"a varint of eleven bytes",
        {wait, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
        "it is damaged: a value out of range"},
       {"a time of day past midnight",
-       {tag(RecordKind::kTimeOfDay, 0), 0, 0x80, 0xAC, 0x8F, 0x04}, "it is damaged: a value out of range"},
+       {tag(RecordKind::kTimeOfDay, 0), 0, 0x80, 0xAC, 0x8F, 0x04},
+       "it is damaged: a value out of range"},
       {"a clock beyond the bound",
        {tag(RecordKind::kClock, 31), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
        "it is damaged: a value out of range"},
       {"a wait's check cut", {wait, 0, 0x12}, "it is cut short inside a record"},
-      {"a wait with unknown bits", {tag(RecordKind::kWait, 2), 0, 0, 0}, "it is damaged: a value out of range"},
-      {"a mark outside a wait", {tag(RecordKind::kMark, 3)}, "it is damaged: a clock mark outside a wait"},
+      {"a wait with unknown bits",
+       {tag(RecordKind::kWait, 2), 0, 0, 0},
+       "it is damaged: a value out of range"},
+      {"a mark outside a wait",
+       {tag(RecordKind::kMark, 3)},
+       "it is damaged: a clock mark outside a wait"},
       {"an unknown end", {tag(RecordKind::kEnd, 9), 0}, "it is damaged: a value out of range"},
-      {"records after the end", {tag(RecordKind::kEnd, 0), 0, wait, 0, 0, 0},
+      {"records after the end",
+       {tag(RecordKind::kEnd, 0), 0, wait, 0, 0, 0},
        "it is damaged: records follow the end of the game"},
   };
   for (const Case& c : kCases) {
@@ -201,8 +216,9 @@ TEST(JournalFormat, DamagedAndHostileRecordsAreToldAndNothingElse) {
     EXPECT_EQ(told.rfind(c.told, 0), 0U) << c.name << ": " << told;
   }
   // A mark right after a wait, and after another mark, is no fault.
-  EXPECT_EQ(CheckError(WithHeader({wait, 0, 0, 0, tag(RecordKind::kMark, 4), tag(RecordKind::kMark, 4)})),
-            "accepted");
+  EXPECT_EQ(
+      CheckError(WithHeader({wait, 0, 0, 0, tag(RecordKind::kMark, 4), tag(RecordKind::kMark, 4)})),
+      "accepted");
 }
 
 // A real journal: the idle whole game recorded in front of the headless backend.
@@ -259,9 +275,18 @@ TEST(JournalFormat, TheScreensCheckValueChangesWithEveryPartOfTheScreen) {
     void (*change)(pc::TextScreen&);
   };
   const Change kChanges[] = {
-      {"a character", [](pc::TextScreen& s) { s.Put(12, 36, pc::Cell{'8', 0x07}); }},
-      {"a colour", [](pc::TextScreen& s) { s.Put(12, 30, pc::Cell{'D', 0x04}); }},
-      {"the last cell", [](pc::TextScreen& s) { s.Put(25, 80, pc::Cell{'x', 0x07}); }},
+      {"a character",
+       [](pc::TextScreen& s) {
+         s.Put(12, 36, pc::Cell{'8', 0x07});
+       }},
+      {"a colour",
+       [](pc::TextScreen& s) {
+         s.Put(12, 30, pc::Cell{'D', 0x04});
+       }},
+      {"the last cell",
+       [](pc::TextScreen& s) {
+         s.Put(25, 80, pc::Cell{'x', 0x07});
+       }},
       {"the cursor's row", [](pc::TextScreen& s) { s.Locate(13, 38); }},
       {"the cursor's column", [](pc::TextScreen& s) { s.Locate(12, 37); }},
       {"the cursor shown", [](pc::TextScreen& s) { s.ShowCursor(true); }},

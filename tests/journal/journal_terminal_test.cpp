@@ -6,6 +6,8 @@
 // says where; each arrival is stored before the console gets it and the store synced
 // before each wait; a failed write costs the game nothing; only the game's own ends
 // finish the journal.
+#include "terminal/journal/journal_terminal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -21,7 +23,6 @@
 #include "support/game_script.hpp"
 #include "support/headless_terminal.hpp"
 #include "support/memory_store.hpp"
-#include "terminal/journal/journal_terminal.hpp"
 
 namespace lt::testing {
 namespace {
@@ -264,13 +265,17 @@ TEST(JournalTerminal, AReplayThatGoesAnotherWayStopsAndSaysWhere) {
   const Case kCases[] = {
       {"another screen at a wait", otherScreen,
        "the screen before the wait of record 3 is not the one recorded"},
-      {"the clock before the polls", {Time(), Clock(0)},
+      {"the clock before the polls",
+       {Time(), Clock(0)},
        "the game asked for the clock where the journal holds an empty poll (record 2)"},
-      {"a poll too many", {Time(), Poll(), Poll(), Poll()},
+      {"a poll too many",
+       {Time(), Poll(), Poll(), Poll()},
        "the game asked for keys where the journal holds a clock reading (record 2)"},
-      {"a wait instead of the time", {WaitUntil(0)},
+      {"a wait instead of the time",
+       {WaitUntil(0)},
        "the game asked for a wait where the journal holds a time of day (record 1)"},
-      {"keys instead of the time", {Keys({})},
+      {"keys instead of the time",
+       {Keys({})},
        "the game asked for keys where the journal holds a time of day (record 1)"},
   };
   for (const Case& c : kCases) {
@@ -401,7 +406,8 @@ TEST(JournalTerminal, AFailedWriteOrSyncCostsTheGameNothingAndIsToldOnce) {
   Events events;
   EXPECT_TRUE(recorder.TakeArrival(events));
   EXPECT_EQ(events.size(), journal::kMaxArrivalEvents + 1);
-  EXPECT_EQ(recorder.SaveFailure(), std::optional<std::string>("an arrival of keys too large to record"));
+  EXPECT_EQ(recorder.SaveFailure(),
+            std::optional<std::string>("an arrival of keys too large to record"));
 }
 
 TEST(JournalTerminal, OnlyTheGamesOwnEndsFinishTheJournal) {

@@ -127,8 +127,8 @@ std::string Difference(const SpyTerminal& shown, const Recording& original, std:
 void ResumeAfter(const Write& w, const std::string& name) {
   SCOPED_TRACE(name + ": cut after " + std::to_string(w.size) + " bytes");
   const Recording& original = Original();
-  const std::vector<std::uint8_t> cut(original.journal.begin(),
-                                      original.journal.begin() + static_cast<std::ptrdiff_t>(w.size));
+  const std::vector<std::uint8_t> cut(
+      original.journal.begin(), original.journal.begin() + static_cast<std::ptrdiff_t>(w.size));
   std::string error;
   const auto summary = journal::Check(cut, error);
   ASSERT_TRUE(summary) << error;
@@ -201,7 +201,9 @@ TEST(Resume, FromEveryKindOfPlaceTheGameGoesOnAsIfNeverCut) {
   };
   const Cut kCuts[] = {
       {"inside the title animation",
-       [&](const Write& w) { return w.waits == 0 && w.presents >= 20 && Shows(shown(w), "ZORBLAX"); }},
+       [&](const Write& w) {
+         return w.waits == 0 && w.presents >= 20 && Shows(shown(w), "ZORBLAX");
+       }},
       {"ten seconds into the 15-second wait",
        [&](const Write& w) {
          return w.last == RecordKind::kMark && w.now >= 12000 && Shows(shown(w), "Welcome the");
@@ -231,8 +233,8 @@ TEST(Resume, FromEveryKindOfPlaceTheGameGoesOnAsIfNeverCut) {
        }},
       {"at the game-over screen",
        [&](const Write& w) {
-         return w.arrivals == g.At(TimedGame::kGameOverReached) + 1 && w.last == RecordKind::kWait &&
-                Shows(shown(w), "Game Over");
+         return w.arrivals == g.At(TimedGame::kGameOverReached) + 1 &&
+                w.last == RecordKind::kWait && Shows(shown(w), "Game Over");
        }},
   };
   for (const Cut& cut : kCuts) {
