@@ -102,8 +102,8 @@ void JournalTerminal::HandOver() {
   next_.reset();
   journal_ = {};
   if (presented_) live_.Present(lastScreen_);
-  for (auto e = held_.rbegin(); e != held_.rend(); ++e) {  // the last pressed let go first
-    handOverArrival_.push_back(*e);
+  for (std::size_t i = held_.size(); i-- > 0;) {  // the last pressed let go first
+    handOverArrival_.push_back(held_[i]);
     handOverArrival_.back().press = false;
   }
   held_.clear();

@@ -6,10 +6,10 @@
 // and one of another version are each told and kept; a game that ended by its own
 // rules leaves its journal as the last game, and the next start is a new game.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDown = "\x1b[B";
-constexpr std::string_view kLeft = "\x1b[D";
 constexpr std::string_view kInsert = "\x1b[2~";
 constexpr std::string_view kHome = "\x1b[H";
 constexpr std::string_view kF12 = "\x1b[24~";  // ends a timed wait, types nothing
@@ -224,7 +223,7 @@ TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
   otherVersion += '\x63';  // replay version 99
   otherVersion += std::string(8, 'i');
   std::string cut = "LTJ\x01\x01" + std::string(8, 'i');
-  cut += "\x21";  // an arrival of one key, cut after its tag
+  cut += '\x21';  // an arrival of one key, cut after its tag
   struct Case {
     const char* name;
     std::optional<std::string> bytes;  // none: a folder where the file should be

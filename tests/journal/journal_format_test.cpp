@@ -61,8 +61,8 @@ std::string CheckError(const Bytes& bytes) {
 
 TEST(JournalFormat, RecordsOfEveryKindReadBackAsWritten) {
   std::vector<pc::KeyEvent> typed = pc::EventsForText("Hello, 12");  // Shift around capitals
-  std::vector<pc::KeyEvent> long_;  // more items than the tag's five bits count
-  for (int i = 0; i < 40; ++i) long_.push_back(pc::Press(pc::scan::kDown, i % 2 == 0));
+  std::vector<pc::KeyEvent> many(40);  // more items than the tag's five bits count
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = pc::Press(pc::scan::kDown, i % 2 == 0);
   const std::vector<pc::KeyEvent> odd = {
       pc::Release(pc::scan::kLeftShift),   // a release alone
       pc::Press(pc::scan::kCtrl),          // a press alone
@@ -88,7 +88,7 @@ TEST(JournalFormat, RecordsOfEveryKindReadBackAsWritten) {
   e.Wait(records, 654321, true, 0xBEEF);
   e.Mark(records, 123456790000);
   e.Mark(records, 123456791000);
-  e.Arrival(records, journal::kMaxPolls, 123456791001, long_);
+  e.Arrival(records, journal::kMaxPolls, 123456791001, many);
   e.Wait(records, 0, false, 0);
   e.Arrival(records, 3, -journal::kMaxClockMs, odd);  // the lowest clock value there is
   e.End(records, 9, pc::EndReason::kBreak);
@@ -116,7 +116,7 @@ TEST(JournalFormat, RecordsOfEveryKindReadBackAsWritten) {
   EXPECT_EQ(read[7].check, 0xBEEF);
   EXPECT_EQ(read[8].kind, RecordKind::kMark);
   EXPECT_EQ(read[9].clock, 123456791000);
-  EXPECT_EQ(read[10].events, long_);
+  EXPECT_EQ(read[10].events, many);
   EXPECT_EQ(read[10].polls, journal::kMaxPolls);
   EXPECT_FALSE(read[11].deadline);
   EXPECT_EQ(read[12].events, odd);
@@ -249,7 +249,7 @@ TEST(JournalFormat, EveryPrefixOfAJournalIsAShorterJournalOrCutShort) {
   // Every prefix of the first 4 KB, then every 13th.
   for (std::size_t size = journal::kMagic.size() + 1; size < whole.size();
        size += size < 4096 ? 1 : 13) {
-    boundaries += std::count(ends.begin(), ends.end(), size);
+    boundaries += static_cast<std::size_t>(std::count(ends.begin(), ends.end(), size));
     const Bytes prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     const std::string told = CheckError(prefix);
     if (told == "accepted") {
