@@ -75,8 +75,9 @@ int Mode(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
-// From the start to the buy screen's quantity, "3" typed, the cursor moved before it
-// and Insert on: a half-typed answer.
+// From the start to the buy screen's quantity, "2" typed (two Spitwad Launchers cost at
+// most 8,002 of the 10,000 in cash), the cursor moved before it and Insert on: a
+// half-typed answer.
 void PlayIntoAnAnswer(PtyProcess& p) {
   ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade")) << p.Text();
   p.Send(kF12);
@@ -88,8 +89,8 @@ void PlayIntoAnAnswer(PtyProcess& p) {
   ASSERT_TRUE(p.WaitForText("What would you like to buy?"));
   p.Send("7\r");
   ASSERT_TRUE(p.WaitForText("How many would you like?"));
-  p.Send("3");
-  ASSERT_TRUE(p.WaitForText("How many would you like? 3"));
+  p.Send("2");
+  ASSERT_TRUE(p.WaitForText("How many would you like? 2"));
   ASSERT_TRUE(p.SendAndWaitUntilRead(kHome));
   ASSERT_TRUE(p.SendAndWaitUntilRead(kInsert));
   ASSERT_EQ(p.CursorColumn(), 26);
@@ -103,7 +104,7 @@ struct Shown {
 Shown ShownOn(const PtyProcess& p) { return {p.Text(), p.CursorRow(), p.CursorColumn()}; }
 
 // The resumed game, at the screen where the first one stopped, goes on as the same
-// game: "0" inserted before the "3" buys three.
+// game: "0" inserted before the "2" buys two.
 void ResumeAndGoOn(const StateFolder& state, const Shown& before) {
   PtyProcess again(LT_GAME_BINARY, state.Options());
   ASSERT_TRUE(again.WaitUntil([&] {
@@ -112,7 +113,7 @@ void ResumeAndGoOn(const StateFolder& state, const Shown& before) {
   })) << again.Text();
   EXPECT_FALSE(again.Shows("ZORBLAX"));
   again.Send("0\r");
-  ASSERT_TRUE(again.WaitForText("How many would you like? 03")) << again.Text();
+  ASSERT_TRUE(again.WaitForText("How many would you like? 02")) << again.Text();
   ASSERT_TRUE(again.WaitForText("Press <ENTER> to continue")) << again.Text();
   again.Send("\r");
   ASSERT_TRUE(again.WaitForText("* 1. Price List")) << again.Text();
