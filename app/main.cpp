@@ -2,8 +2,8 @@
 // arguments and TERM=dumb, takes the locale, NO_COLOR and whether the terminal erases
 // in the current background, then runs the game on the real terminal, recorded in the
 // user's journal (resumed when the last game did not end by its own rules; --new
-// starts afresh). Every way out of the game arrives here, so the terminal's restore
-// (its destructor) always runs.
+// starts afresh), or plays a journal back (--replay FILE). Every way out of the game
+// arrives here, so the terminal's restore (its destructor) always runs.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: lockertrade [--new | --help | --version]\n"
+    "Usage: lockertrade [--new | --replay FILE | --help | --version]\n"
     "\n"
     "Lockertrade: a trading game for a terminal of 80x24 or more. You are a school\n"
     "teacher with 45 school days to turn confiscated goods into money: buy low, sell\n"
@@ -44,7 +44,8 @@ constexpr std::string_view kUsage =
     "~/.local/state/lockertrade/): a game that did not end by its own rules (a closed\n"
     "terminal, a hang-up, a crash) goes on where it stopped at the next start.\n"
     "--new starts a new game and keeps the unfinished one aside. One game per user\n"
-    "plays at a time.\n"
+    "plays at a time. --replay FILE plays a kept game back at its recorded pace\n"
+    "(any key stops it).\n"
     "\n"
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
@@ -181,11 +182,44 @@ void KeptGame::Tell() const {
   for (const std::string& line : said_) WriteError(line);
 }
 
+// --replay FILE: a journal played back on the terminal at its recorded pace, until its
+// end or the first key; nothing is recorded and the user's journals are not touched.
+int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!lt::terminal::ReadJournalFile(path, bytes, error) || !journal::Check(bytes, error)) {
+    WriteError(std::string(path) + " cannot be replayed: " + error);
+    return 2;
+  }
+  auto terminal =
+      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
+  if (!terminal) {
+    WriteError(error);
+    return 2;
+  }
+  int status = 0;
+  try {
+    journal::JournalOptions options;
+    options.playback = true;
+    journal::JournalTerminal playback(*terminal, nullptr, std::move(bytes), options);
+    lt::console::Console console(playback);
+    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kInputEnded) status = 1;
+  } catch (const journal::ReplayStopped& stopped) {
+    error = std::string(path) + " does not replay as it was played (" + stopped.what() + ")";
+    status = 2;
+  }
+  terminal.reset();  // hands the terminal back
+  if (status == 2) WriteError(error);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool newGame = argc == 2 && std::string_view(argv[1]) == "--new";
-  if (argc > 1 && !newGame) return AnswerArguments(argc, argv);
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  const bool newGame = argc == 2 && first == "--new";
+  const char* replay = argc == 3 && first == "--replay" ? argv[2] : nullptr;
+  if (argc > 1 && !newGame && replay == nullptr) return AnswerArguments(argc, argv);
   const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
   lt::terminal::Conventions conventions = lt::terminal::ConventionsOf(variable);
   conventions.backgroundErase =
@@ -194,6 +228,7 @@ int main(int argc, char** argv) {
     WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
     return 2;
   }
+  if (replay != nullptr) return PlayBack(replay, conventions);
   KeptGame kept;
   if (!kept.Open(newGame)) return 2;
   std::string error;

@@ -94,6 +94,7 @@ void JournalTerminal::Stop(const std::string& call) {
 // held are let go in the first arrival the console takes from here on.
 void JournalTerminal::HandOver() {
   if (finished_) Stop("more");  // the journal says the game ended there
+  if (options_.playback) throw pc::ProgramEnd{pc::EndReason::kGameOver, "the journal's end"};
   replaying_ = false;
   const std::optional<std::int64_t> last = reader_->LastClock();
   encoder_.ContinueFrom(last);
@@ -109,6 +110,24 @@ void JournalTerminal::HandOver() {
   held_.clear();
   if (options_.onHandOver) options_.onHandOver(handOverArrival_);
   polls_ = 0;
+}
+
+// Playback: the live backend is waited on until the moment the journal says, measured
+// from its first clock value; a key stops the playback.
+void JournalTerminal::Pace(std::int64_t journalMs) {
+  if (!options_.playback) return;
+  std::int64_t now = live_.MonotonicMs();
+  if (!paceOffset_) paceOffset_ = journalMs - now;
+  const std::int64_t gap = journalMs - *paceOffset_ - now;
+  if (gap > options_.playbackGapMs) *paceOffset_ += gap - options_.playbackGapMs;
+  const std::int64_t until = journalMs - *paceOffset_;
+  std::vector<pc::KeyEvent> keys;
+  for (;;) {
+    if (live_.TakeArrival(keys)) throw pc::ProgramEnd{pc::EndReason::kGameOver, "a key"};
+    if (now >= until) return;
+    live_.Wait(until);
+    now = live_.MonotonicMs();
+  }
 }
 
 void JournalTerminal::TrackHeld(const std::vector<pc::KeyEvent>& events) {
@@ -130,6 +149,7 @@ bool JournalTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
       return false;
     }
     if (NextIs(RecordKind::kArrival)) {
+      Pace(next_->clock);
       events = next_->events;
       TrackHeld(events);
       ++replayed_;
@@ -167,6 +187,7 @@ std::int64_t JournalTerminal::MonotonicMs() {
   if (replaying_) {
     if (NextIs(RecordKind::kClock)) {
       const std::int64_t reading = next_->clock;
+      Pace(reading);
       ++replayed_;
       Advance();
       return reading;
@@ -207,6 +228,7 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
       ++replayed_;
       Advance();
       while (NextIs(RecordKind::kMark)) {
+        Pace(next_->clock);
         ++replayed_;
         Advance();
       }
@@ -252,11 +274,11 @@ void JournalTerminal::Pause(std::int64_t untilMs) {
 void JournalTerminal::Present(const pc::TextScreen& screen) {
   lastScreen_ = screen;
   presented_ = true;
-  if (!replaying_) live_.Present(screen);
+  if (!replaying_ || options_.playback) live_.Present(screen);
 }
 
 void JournalTerminal::Beep() {
-  if (!replaying_) live_.Beep();
+  if (!replaying_ || options_.playback) live_.Beep();
 }
 
 void JournalTerminal::Finish(pc::EndReason reason) {

@@ -59,6 +59,42 @@ bool Rename(const std::string& from, const std::string& to, std::string& error) 
 
 std::string_view KeptGameHint() { return "the game is kept: run lockertrade to go on"; }
 
+bool ReadJournalFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  struct stat info {};
+  const bool stated = fstat(fd, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    error = stated ? "it is not a file" : ErrorText(errno);
+    close(fd);
+    return false;
+  }
+  const std::size_t most = journal::kMaxJournalBytes + 1;  // one more tells it is too large
+  bytes.resize(most);
+  std::size_t got = 0;
+  while (got < most) {
+    const ssize_t n = read(fd, bytes.data() + got, most - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorText(errno);
+      close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  bytes.shrink_to_fit();
+  return true;
+}
+
 std::optional<std::string> JournalFolderPath(
     const std::function<const char*(const char*)>& variable) {
   const char* state = variable("XDG_STATE_HOME");
@@ -149,40 +185,12 @@ JournalFolder::~JournalFolder() { close(lockFd_); }
 
 JournalFolder::Found JournalFolder::ReadGame(std::vector<std::uint8_t>& bytes,
                                              std::string& error) const {
-  bytes.clear();
-  const std::string game = GamePath();
-  const int fd = open(game.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) return Found::kNone;
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return Found::kUnreadable;
+  if (access(GamePath().c_str(), F_OK) != 0 && errno == ENOENT) {
+    bytes.clear();
+    return Found::kNone;
   }
-  struct stat info {};
-  const bool stated = fstat(fd, &info) == 0;
-  if (!stated || !S_ISREG(info.st_mode)) {
-    error = stated ? "it is not a file" : ErrorText(errno);
-    close(fd);
-    return Found::kUnreadable;
-  }
-  const std::size_t most = journal::kMaxJournalBytes + 1;  // one more tells it is too large
-  bytes.resize(most);
-  std::size_t got = 0;
-  while (got < most) {
-    const ssize_t n = read(fd, bytes.data() + got, most - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrorText(errno);
-      close(fd);
-      bytes.clear();
-      return Found::kUnreadable;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  bytes.resize(got);
-  bytes.shrink_to_fit();
-  return got == 0 ? Found::kNone : Found::kJournal;
+  if (!ReadJournalFile(GamePath(), bytes, error)) return Found::kUnreadable;
+  return bytes.empty() ? Found::kNone : Found::kJournal;
 }
 
 bool JournalFolder::SetAsideGame(bool& setAside, std::string& error) const {

@@ -24,6 +24,10 @@ namespace lt::terminal {
 // hang-up, a signal, the input ending), while the game is being saved.
 std::string_view KeptGameHint();
 
+// A journal's bytes (at most one more than a journal can hold, which tells it is too
+// large); false with the error when it cannot be read or is not a file.
+bool ReadJournalFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
 // The journals' folder: $XDG_STATE_HOME/lockertrade when that is an absolute path,
 // else ~/.local/state/lockertrade ($HOME, or the home of the user's account); nothing
 // when no home is known.

@@ -2,8 +2,8 @@
 // was answered and asks the live backend nothing until the first call beyond the
 // journal, where the live backend shows the last screen; the clock goes on from the
 // last value recorded, a wait cut short keeps only its remaining time, keys held at the
-// end are let go in one recorded arrival; a replay that goes another way stops and
-// says where; each arrival is stored before the console gets it and the store synced
+// end are let go in one recorded arrival; a playback paces the screens as recorded; a
+// replay that goes another way stops and says where; each arrival is stored before the console gets it and the store synced
 // before each wait; a failed write costs the game nothing; only the game's own ends
 // finish the journal.
 #include "terminal/journal/journal_terminal.hpp"
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,44 @@ TEST(JournalTerminal, AReplayAnswersAsRecordedAndTheLiveBackendHearsNothingUntil
   EXPECT_EQ(live.calls.back(), "wait 501000");
   Make(replay, Bell());
   EXPECT_EQ(live.calls.back(), "beep");
+}
+
+TEST(JournalTerminal, APlaybackShowsEveryScreenAtTheRecordedPaceUntilItsEndOrAKey) {
+  const Bytes recorded = RecordedJournal();
+  struct Case {
+    const char* name;
+    std::int64_t keyAt;  // on the live clock, which starts at 100000; 0: none
+    std::vector<std::string> shown;
+    std::int64_t stoppedAt;
+  };
+  const Case kCases[] = {
+      {"to the journal's end, the last wait's marks paced too", 0,
+       {"present A", "beep", "present B", "present C"}, 105000},
+      {"a key half a second in", 100500, {"present A", "beep", "present B"}, 100500},
+  };
+  for (const Case& c : kCases) {
+    terminal::HeadlessTerminal headless;
+    headless.StartClockAt(100000);
+    if (c.keyAt != 0) headless.AtTime(c.keyAt, Tap(pc::scan::kQ));
+    CallLog live(headless);
+    journal::JournalOptions options;
+    options.playback = true;
+    journal::JournalTerminal playback(live, nullptr, recorded, options);
+    std::optional<pc::EndReason> ended;
+    try {
+      for (const Call& call : RecordedCalls()) Make(playback, call);
+      Make(playback, Poll());
+    } catch (const pc::ProgramEnd& end) {
+      ended = end.reason;
+    }
+    EXPECT_EQ(ended, pc::EndReason::kGameOver) << c.name;
+    std::vector<std::string> shown;
+    for (const std::string& call : live.calls) {
+      if (call.rfind("present", 0) == 0 || call == "beep") shown.push_back(call);
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(headless.MonotonicMs(), c.stoppedAt) << c.name;
+  }
 }
 
 TEST(JournalTerminal, AWaitCutShortKeepsOnlyItsRemainingTime) {
