@@ -4,8 +4,9 @@
 // the console from it (nothing presented, no bell, no wait or pause blocking) and, at
 // the first call beyond the journal's end, hands over to the live backend: the last
 // screen shown, the clock going on from the last value recorded, the keys held at the
-// end released in one recorded arrival. The game, the console and the backends never
-// know; the same journal replays alike in front of every backend.
+// end released in one recorded arrival. Played back instead, the journal's screens are
+// shown at their recorded pace. The game, the console and the backends never know;
+// the same journal replays alike in front of every backend.
 #pragma once
 
 #include <cstddef>
