@@ -147,8 +147,9 @@ void Encoder::Mark(std::vector<std::uint8_t>& out, std::int64_t clock) {
   ClockRecord(out, RecordKind::kMark, std::nullopt, clock);
 }
 
-void Encoder::End(std::vector<std::uint8_t>& out, pc::EndReason reason) {
+void Encoder::End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndReason reason) {
   out.push_back(Tag(RecordKind::kEnd, static_cast<std::uint64_t>(reason)));
+  PutVarint(out, polls);
 }
 
 // ---- Reading ----------------------------------------------------------------------------
@@ -156,8 +157,8 @@ void Encoder::End(std::vector<std::uint8_t>& out, pc::EndReason reason) {
 std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::string& error,
                                  std::size_t& offset) {
   if (bytes.size() > kMaxJournalBytes) {
-    error = "it is too large (" + std::to_string(bytes.size()) + " bytes; a journal holds at most " +
-            std::to_string(kMaxJournalBytes) + ")";
+    error = "it is too large (" + std::to_string(bytes.size()) +
+            " bytes; a journal holds at most " + std::to_string(kMaxJournalBytes) + ")";
     return std::nullopt;
   }
   const std::size_t magic = kMagic.size();
@@ -201,8 +202,7 @@ std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::strin
   }
   Header header;
   header.replayVersion = static_cast<std::uint32_t>(version);
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kGameIdBytes,
-              header.gameId.begin());
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kGameIdBytes, header.gameId.begin());
   offset = at + kGameIdBytes;
   return header;
 }
@@ -306,7 +306,8 @@ Reader::Status Reader::Next(Record& record) {
   record.kind = kind;
   record.polls = 0;
   const bool hasPolls = kind == RecordKind::kArrival || kind == RecordKind::kClock ||
-                        kind == RecordKind::kTimeOfDay || kind == RecordKind::kWait;
+                        kind == RecordKind::kTimeOfDay || kind == RecordKind::kWait ||
+                        kind == RecordKind::kEnd;
   if (hasPolls && (!Varint(record.polls) || record.polls > kMaxPolls)) return cut();
   switch (kind) {
     case RecordKind::kArrival:

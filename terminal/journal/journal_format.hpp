@@ -32,11 +32,12 @@ inline constexpr std::uint8_t kFormat = 1;
 inline constexpr std::array<std::uint8_t, 3> kMagic = {'L', 'T', 'J'};
 inline constexpr std::size_t kGameIdBytes = 8;
 
-// Bounds, far above any game's: a whole game of 46 days is some 20 KB.
+// Bounds, far above any game's: a whole game of 46 days is some 20 KB. The clock's
+// keeps the console's arithmetic on it (timer ticks of milliseconds) in range.
 inline constexpr std::size_t kMaxJournalBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxArrivalEvents = 65536;
 inline constexpr std::uint64_t kMaxPolls = std::uint64_t{1} << 40;
-inline constexpr std::int64_t kMaxClockMs = std::int64_t{1} << 50;  // absolute, either sign
+inline constexpr std::int64_t kMaxClockMs = std::int64_t{1} << 40;  // 34 years, either sign
 
 using GameId = std::array<std::uint8_t, kGameIdBytes>;
 
@@ -51,7 +52,7 @@ enum class RecordKind : std::uint8_t {
   kTimeOfDay = 3,  // LocalTime
   kWait = 4,       // Wait, with the check value of the screen presented before it
   kMark = 5,       // the clock reached this while the wait before it blocked
-  kEnd = 6,        // the game ended by its own rules; nothing follows
+  kEnd = 6,        // the game ended by its own rules (after its last polls); nothing follows
 };
 
 struct Record {
@@ -84,12 +85,11 @@ class Encoder {
   void Arrival(std::vector<std::uint8_t>& out, std::uint64_t polls, std::int64_t stamp,
                const std::vector<pc::KeyEvent>& events);
   void Clock(std::vector<std::uint8_t>& out, std::uint64_t polls, std::int64_t reading);
-  void TimeOfDayReading(std::vector<std::uint8_t>& out, std::uint64_t polls,
-                        const TimeOfDay& time);
+  void TimeOfDayReading(std::vector<std::uint8_t>& out, std::uint64_t polls, const TimeOfDay& time);
   void Wait(std::vector<std::uint8_t>& out, std::uint64_t polls, bool deadline,
             std::uint16_t check);
   void Mark(std::vector<std::uint8_t>& out, std::int64_t clock);
-  void End(std::vector<std::uint8_t>& out, pc::EndReason reason);
+  void End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndReason reason);
 
  private:
   void ClockRecord(std::vector<std::uint8_t>& out, RecordKind kind,

@@ -2,11 +2,11 @@
 // (the empty polls before it counted down first) and answered from it; the first call
 // the journal has no record for hands over. Recording, each call goes to the live
 // backend and its answer into the buffer, which is written whole with each arrival
-// (before the console acts on it) and before each wait (then synced).
+// (before the console acts on it), before each pause of an animation and before each
+// wait (then synced).
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace lt::terminal::journal {
@@ -83,8 +83,8 @@ void JournalTerminal::Advance() {
 }
 
 void JournalTerminal::Stop(const std::string& call) {
-  const std::string held = next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind))
-                                 : "nothing more";
+  const std::string held =
+      next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
   throw ReplayStopped("the game asked for " + call + " where the journal holds " + held +
                       " (record " + std::to_string(replayed_ + 1) + ")");
 }
@@ -94,6 +94,7 @@ void JournalTerminal::Stop(const std::string& call) {
 // held are let go in the first arrival the console takes from here on.
 void JournalTerminal::HandOver() {
   if (finished_) Stop("more");  // the journal says the game ended there
+  if (options_.playback) throw pc::ProgramEnd{pc::EndReason::kGameOver, "the journal's end"};
   replaying_ = false;
   const std::optional<std::int64_t> last = reader_->LastClock();
   encoder_.ContinueFrom(last);
@@ -102,16 +103,31 @@ void JournalTerminal::HandOver() {
   next_.reset();
   journal_ = {};
   if (presented_) live_.Present(lastScreen_);
-  std::sort(held_.begin(), held_.end(), [](const pc::KeyEvent& a, const pc::KeyEvent& b) {
-    return std::tie(a.scan, a.extended, a.character) < std::tie(b.scan, b.extended, b.character);
-  });
-  for (pc::KeyEvent e : held_) {
-    e.press = false;
-    handOverArrival_.push_back(e);
+  for (std::size_t i = held_.size(); i-- > 0;) {  // the last pressed let go first
+    handOverArrival_.push_back(held_[i]);
+    handOverArrival_.back().press = false;
   }
   held_.clear();
   if (options_.onHandOver) options_.onHandOver(handOverArrival_);
   polls_ = 0;
+}
+
+// Playback: the live backend is waited on until the moment the journal says, measured
+// from its first clock value; a key stops the playback.
+void JournalTerminal::Pace(std::int64_t journalMs) {
+  if (!options_.playback) return;
+  std::int64_t now = live_.MonotonicMs();
+  if (!paceOffset_) paceOffset_ = journalMs - now;
+  const std::int64_t gap = journalMs - *paceOffset_ - now;
+  if (gap > options_.playbackGapMs) *paceOffset_ += gap - options_.playbackGapMs;
+  const std::int64_t until = journalMs - *paceOffset_;
+  std::vector<pc::KeyEvent> keys;
+  for (;;) {
+    if (live_.TakeArrival(keys)) throw pc::ProgramEnd{pc::EndReason::kGameOver, "a key"};
+    if (now >= until) return;
+    live_.Wait(until);
+    now = live_.MonotonicMs();
+  }
 }
 
 void JournalTerminal::TrackHeld(const std::vector<pc::KeyEvent>& events) {
@@ -133,6 +149,7 @@ bool JournalTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
       return false;
     }
     if (NextIs(RecordKind::kArrival)) {
+      Pace(next_->clock);
       events = next_->events;
       TrackHeld(events);
       ++replayed_;
@@ -170,6 +187,7 @@ std::int64_t JournalTerminal::MonotonicMs() {
   if (replaying_) {
     if (NextIs(RecordKind::kClock)) {
       const std::int64_t reading = next_->clock;
+      Pace(reading);
       ++replayed_;
       Advance();
       return reading;
@@ -204,12 +222,13 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
   if (replaying_) {
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
-        throw ReplayStopped("the screen at wait " + std::to_string(replayed_ + 1) +
-                            " is not the one recorded");
+        throw ReplayStopped("the screen before the wait of record " +
+                            std::to_string(replayed_ + 1) + " is not the one recorded");
       }
       ++replayed_;
       Advance();
       while (NextIs(RecordKind::kMark)) {
+        Pace(next_->clock);
         ++replayed_;
         Advance();
       }
@@ -248,17 +267,18 @@ void JournalTerminal::WaitWithMarks(std::int64_t liveDeadline) {
 
 void JournalTerminal::Pause(std::int64_t untilMs) {
   if (replaying_) return;
+  Flush();  // an animation resumes at the frame it had reached
   live_.Pause(untilMs - offset_);
 }
 
 void JournalTerminal::Present(const pc::TextScreen& screen) {
   lastScreen_ = screen;
   presented_ = true;
-  if (!replaying_) live_.Present(screen);
+  if (!replaying_ || options_.playback) live_.Present(screen);
 }
 
 void JournalTerminal::Beep() {
-  if (!replaying_) live_.Beep();
+  if (!replaying_ || options_.playback) live_.Beep();
 }
 
 void JournalTerminal::Finish(pc::EndReason reason) {
@@ -271,7 +291,8 @@ void JournalTerminal::Finish(pc::EndReason reason) {
   }
   const bool gameEnded = reason == pc::EndReason::kGameOver || reason == pc::EndReason::kBreak;
   if (gameEnded && !finished_) {
-    encoder_.End(buffer_, reason);
+    encoder_.End(buffer_, polls_, reason);
+    polls_ = 0;
     finished_ = true;
   }
   Flush();

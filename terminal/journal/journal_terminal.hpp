@@ -4,8 +4,9 @@
 // the console from it (nothing presented, no bell, no wait or pause blocking) and, at
 // the first call beyond the journal's end, hands over to the live backend: the last
 // screen shown, the clock going on from the last value recorded, the keys held at the
-// end released in one recorded arrival. The game, the console and the backends never
-// know; the same journal replays alike in front of every backend.
+// end released in one recorded arrival. Played back instead, the journal's screens are
+// shown at their recorded pace. The game, the console and the backends never know;
+// the same journal replays alike in front of every backend.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,11 @@ struct JournalOptions {
   // edition whose backend keeps key or lock states of its own adds the events that
   // make the replayed console agree with it, and sets its own state.
   std::function<void(std::vector<pc::KeyEvent>& arrival)> onHandOver;
+  // Playback instead of a resume: every screen of the journal is presented and every
+  // beep rung at the recorded pace (a gap longer than playbackGapMs shortened to it);
+  // the playback ends, as a game over, at the journal's end or at the first key.
+  bool playback = false;
+  std::int64_t playbackGapMs = 2000;
 };
 
 class JournalTerminal final : public Terminal {
@@ -99,6 +105,7 @@ class JournalTerminal final : public Terminal {
   bool NextIs(RecordKind kind) const { return next_ && next_->kind == kind && pendingPolls_ == 0; }
   [[noreturn]] void Stop(const std::string& call);
   void HandOver();
+  void Pace(std::int64_t journalMs);
   void TrackHeld(const std::vector<pc::KeyEvent>& events);
   void RecordArrival(const std::vector<pc::KeyEvent>& events);
   void WaitWithMarks(std::int64_t liveDeadline);
@@ -124,6 +131,9 @@ class JournalTerminal final : public Terminal {
   // The screen presented last: shown at the hand-over, checked at each wait.
   pc::TextScreen lastScreen_;
   bool presented_ = false;
+
+  // Playback: journal time minus live time, set at the first clock value.
+  std::optional<std::int64_t> paceOffset_;
 
   // Recording.
   Encoder encoder_;

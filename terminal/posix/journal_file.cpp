@@ -31,7 +31,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
     error = "cannot make the folder " + part + " (" + ErrorText(errno) + ")";
     return false;
   }
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     error = path + " is not a folder";
     return false;
@@ -58,6 +58,42 @@ bool Rename(const std::string& from, const std::string& to, std::string& error) 
 }  // namespace
 
 std::string_view KeptGameHint() { return "the game is kept: run lockertrade to go on"; }
+
+bool ReadJournalFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  struct stat info {};
+  const bool stated = fstat(fd, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    error = stated ? "it is not a file" : ErrorText(errno);
+    close(fd);
+    return false;
+  }
+  const std::size_t most = journal::kMaxJournalBytes + 1;  // one more tells it is too large
+  bytes.resize(most);
+  std::size_t got = 0;
+  while (got < most) {
+    const ssize_t n = read(fd, bytes.data() + got, most - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorText(errno);
+      close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  bytes.shrink_to_fit();
+  return true;
+}
 
 std::optional<std::string> JournalFolderPath(
     const std::function<const char*(const char*)>& variable) {
@@ -118,7 +154,7 @@ std::unique_ptr<JournalFolder> JournalFolder::Take(const std::string& path, std:
     return nullptr;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &lock) == 0) {
@@ -129,7 +165,7 @@ std::unique_ptr<JournalFolder> JournalFolder::Take(const std::string& path, std:
       close(fd);
       return nullptr;
     }
-    struct flock holder{};
+    struct flock holder {};
     holder.l_type = F_WRLCK;
     holder.l_whence = SEEK_SET;
     if (fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
@@ -149,46 +185,20 @@ JournalFolder::~JournalFolder() { close(lockFd_); }
 
 JournalFolder::Found JournalFolder::ReadGame(std::vector<std::uint8_t>& bytes,
                                              std::string& error) const {
-  bytes.clear();
-  const std::string game = GamePath();
-  const int fd = open(game.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) return Found::kNone;
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return Found::kUnreadable;
+  if (access(GamePath().c_str(), F_OK) != 0 && errno == ENOENT) {
+    bytes.clear();
+    return Found::kNone;
   }
-  struct stat info{};
-  const bool stated = fstat(fd, &info) == 0;
-  if (!stated || !S_ISREG(info.st_mode)) {
-    error = stated ? "it is not a file" : ErrorText(errno);
-    close(fd);
-    return Found::kUnreadable;
-  }
-  const std::size_t most = journal::kMaxJournalBytes + 1;  // one more tells it is too large
-  bytes.resize(most);
-  std::size_t got = 0;
-  while (got < most) {
-    const ssize_t n = read(fd, bytes.data() + got, most - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrorText(errno);
-      close(fd);
-      bytes.clear();
-      return Found::kUnreadable;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  bytes.resize(got);
-  bytes.shrink_to_fit();
-  return got == 0 ? Found::kNone : Found::kJournal;
+  if (!ReadJournalFile(GamePath(), bytes, error)) return Found::kUnreadable;
+  return bytes.empty() ? Found::kNone : Found::kJournal;
 }
 
-bool JournalFolder::SetAsideGame(std::string& error) const {
+bool JournalFolder::SetAsideGame(bool& setAside, std::string& error) const {
+  setAside = false;
   if (access(GamePath().c_str(), F_OK) != 0 && errno == ENOENT) return true;
   if (!Rename(GamePath(), AsidePath(), error)) return false;
   SyncFolder();
+  setAside = true;
   return true;
 }
 
@@ -206,7 +216,7 @@ std::unique_ptr<JournalFile> JournalFolder::OpenGame(bool fresh, std::string& er
     error = ErrorText(errno);
     return nullptr;
   }
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0) {
     error = ErrorText(errno);
     close(fd);

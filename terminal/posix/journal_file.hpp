@@ -24,6 +24,10 @@ namespace lt::terminal {
 // hang-up, a signal, the input ending), while the game is being saved.
 std::string_view KeptGameHint();
 
+// A journal's bytes (at most one more than a journal can hold, which tells it is too
+// large); false with the error when it cannot be read or is not a file.
+bool ReadJournalFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
 // The journals' folder: $XDG_STATE_HOME/lockertrade when that is an absolute path,
 // else ~/.local/state/lockertrade ($HOME, or the home of the user's account); nothing
 // when no home is known.
@@ -70,9 +74,9 @@ class JournalFolder {
   // The unfinished game's bytes (at most one more than a journal can hold): kNone when
   // there is no journal or an empty one, kUnreadable with the error when it cannot be read.
   Found ReadGame(std::vector<std::uint8_t>& bytes, std::string& error) const;
-  // The unfinished game becomes the one set aside (replacing the one before). True when
-  // there was none; false with the error when the rename failed.
-  bool SetAsideGame(std::string& error) const;
+  // The unfinished game becomes the one set aside (replacing the one before);
+  // `setAside` says whether there was one. False with the error when the rename failed.
+  bool SetAsideGame(bool& setAside, std::string& error) const;
   // The game is over: its journal becomes the last game's.
   bool FinishGame(std::string& error) const;
   // The game's journal, for appending (made, 0600, where missing); nothing with the
