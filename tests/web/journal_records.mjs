@@ -28,7 +28,7 @@ export function records(bytes) {
     const kind = KINDS[tag >> 5];
     const small = tag & 0x1F;
     let count = 0;
-    if (['arrival', 'clock', 'time', 'wait'].includes(kind)) varint();  // the empty polls
+    if (['arrival', 'clock', 'time', 'wait', 'end'].includes(kind)) varint();  // the empty polls
     if (kind === 'arrival') {
       count = small === 31 ? 31 + varint() : small;
       varint();  // the stamp
