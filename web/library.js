@@ -36,4 +36,6 @@ mergeInto(LibraryManager.library, {
   lt_beep: function () { Module['ltHost'].beep(); },
 
   lt_end: function (status) { Module['ltHost'].end(status); },
+
+  lt_arrows: function (labels, length) { Module['ltHost'].arrows(UTF8ToString(labels, length)); },
 });

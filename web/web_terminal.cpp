@@ -15,6 +15,7 @@ double lt_now();
 void lt_local_time(int* fields);
 void lt_beep();
 void lt_end(int status);
+void lt_arrows(const char* labels, int length);
 }
 
 namespace lt::web {
@@ -69,6 +70,7 @@ void WebTerminal::Wait(std::int64_t deadlineMs) {
 }
 
 void WebTerminal::Present(const pc::TextScreen& screen) {
+  if (beforeFrame_ != nullptr) beforeFrame_(beforeFrameContext_);
   std::size_t i = 0;
   for (int row = 1; row <= pc::kRows; ++row) {
     for (int column = 1; column <= pc::kColumns; ++column) {
@@ -92,5 +94,9 @@ terminal::TimeOfDay WebTerminal::LocalTime() {
 void WebTerminal::Beep() { lt_beep(); }
 
 void AnnounceEnd(int status) { lt_end(status); }
+
+void AnnounceArrows(std::string_view labels) {
+  lt_arrows(labels.data(), static_cast<int>(labels.size()));
+}
 
 }  // namespace lt::web
