@@ -11,16 +11,21 @@
 
 namespace lt {
 
+// Without exceptions (see pc::EndRun) an end inside the game never returns here.
 inline pc::EndReason PlayWholeGame(console::Console& console) {
   core::Game game(console, FullScreenTable());
+#if defined(__cpp_exceptions)
   try {
+#endif
     core::StartUp(game);
     core::ShowTitle(game);
     core::DayLoop(game);
     console.Present();
+#if defined(__cpp_exceptions)
   } catch (const pc::ProgramEnd& end) {
     return end.reason;
   }
+#endif
   return pc::EndReason::kGameOver;
 }
 

@@ -1,6 +1,8 @@
 // Lockertrade in a browser tab: makes the console on the browser backend, runs the
 // start-up, the title and the day loop, and tells the page when the game has ended.
-// The last screen stays on the page; a new game is a fresh instance of the program.
+// The last screen stays on the page; a new game is a fresh instance of the program. The
+// edition is built without exceptions: an end inside the game is told to the page
+// where it happens (lt::pc::EndWithoutUnwinding), the others here.
 // Before each frame the page also hears what the arrows do now, from the console.
 #include <string>
 
@@ -41,7 +43,7 @@ int main() {
     lt::console::Console console(terminal);
     ArrowWatch arrows{&console, {}};
     terminal.BeforeEachFrame(&ArrowWatch::Tell, &arrows);
-    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kBreak) status = 1;
+    status = lt::web::EndStatus(lt::PlayWholeGame(console));
     terminal.BeforeEachFrame(nullptr, nullptr);
   }
   lt::web::AnnounceEnd(status);

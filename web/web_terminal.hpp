@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/program_end.hpp"
 #include "terminal/terminal.hpp"
 #include "web/keyboard_map.hpp"
 
@@ -42,6 +43,9 @@ class WebTerminal final : public terminal::Terminal {
 
 // Tells the page that the program has ended; the last screen stays.
 void AnnounceEnd(int status);
+
+// The status the page is told: 1 after Ctrl+Break, 0 after every other end.
+int EndStatus(pc::EndReason reason);
 
 // Tells the page what the four arrows do now: the labels of the handlers of the traps
 // of up, down, left and right, each ended by a newline ("menu up\n..."); an empty
