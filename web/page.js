@@ -175,12 +175,10 @@ function arrowsSentence(meanings) {
     const keys = arrows.map((a) => ARROW_GLYPHS[a]).join('');
     if (meaning === 'menu') return `${keys} move the menu's highlight`;
     if (meaning === 'edit') return `${keys} move in an answer`;
-    const walk = arrows.includes('up') || arrows.includes('down')
-      ? "walk the map's marker, after a move too, until Space at the main menu"
-      : 'walk the marker of the last move (onto the Bathroom: a new day)';
-    return `${keys} ${walk}`;
+    const kept = arrows.includes('up') || arrows.includes('down');  // until Space after a move
+    return `${keys} walk ${kept ? "the map's marker (after a move too, until Space)" : "the last move's marker"}`;
   });
-  return parts.length > 0 ? `Arrows now: ${parts.join('; ')}.` : '';
+  return parts.length > 0 ? `Arrows: ${parts.join('; ')}.` : '';
 }
 
 // The program's word before each changed frame: four labels, each ended by a newline.
