@@ -221,6 +221,16 @@ export class GamePage {
   async type(text) { await this.page.keyboard.type(text); }
 }
 
+// The page's screen module, found among the page's scripts, kept on the window as
+// window.ltScreen (its describeScreen tells the cells, the canvas's box and the view).
+export async function loadScreenModule(page) {
+  await page.evaluate(async () => {
+    const url = performance.getEntriesByType('resource').map((e) => e.name)
+      .find((n) => /\/screen(?:[.-]\w+)?\.js$/.test(new URL(n).pathname));
+    window.ltScreen = await import(url);
+  });
+}
+
 export const spaces = (n) => ' '.repeat(n);
 
 export { existsSync };
