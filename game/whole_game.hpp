@@ -1,6 +1,6 @@
 // One whole run of the game on a console: the start values, the title and the day
 // loop until the program ends, the last screen presented. Each edition's main calls
-// it and turns the reason of the end into its own exit status.
+// it and turns the end (its reason, and what happened) into its own exit status.
 #pragma once
 
 #include "console/console.hpp"
@@ -11,7 +11,7 @@
 
 namespace lt {
 
-inline pc::EndReason PlayWholeGame(console::Console& console) {
+inline pc::ProgramEnd PlayWholeGame(console::Console& console) {
   core::Game game(console, FullScreenTable());
   try {
     core::StartUp(game);
@@ -19,9 +19,9 @@ inline pc::EndReason PlayWholeGame(console::Console& console) {
     core::DayLoop(game);
     console.Present();
   } catch (const pc::ProgramEnd& end) {
-    return end.reason;
+    return end;
   }
-  return pc::EndReason::kGameOver;
+  return pc::ProgramEnd{};
 }
 
 }  // namespace lt

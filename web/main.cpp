@@ -10,7 +10,7 @@ int main() {
   int status = 0;
   {
     lt::console::Console console(terminal);
-    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kBreak) status = 1;
+    if (lt::PlayWholeGame(console).reason == lt::pc::EndReason::kBreak) status = 1;
   }
   lt::web::AnnounceEnd(status);
   return status;

@@ -198,8 +198,7 @@ std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
 void AnsiRenderer::Invalidate() { valid_ = false; }
 
 std::string AnsiRenderer::HandBackModes() const {
-  std::string bytes = "\x18";  // CAN: ends a sequence that a frame cut short left open
-  bytes += "\x1b[?2026l\x1b[0m\x1b[?25h";
+  std::string bytes = "\x1b[?2026l\x1b[0m\x1b[?25h";
   if (!mode_.utf8) bytes += kSelectAscii;
   return bytes;
 }

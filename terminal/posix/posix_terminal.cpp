@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "pc/program_end.hpp"
+#include "terminal/posix/end_line.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -23,8 +24,9 @@ namespace {
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
 
-[[noreturn]] void InputEnded(const char* why) {
-  throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
+// The input's end or the terminal's failure; systemError: the errno of the failure.
+[[noreturn]] void InputEnded(const char* what, int systemError = 0) {
+  throw pc::ProgramEnd{pc::EndReason::kInputEnded, what, systemError};
 }
 
 }  // namespace
@@ -58,11 +60,20 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
   AskForProtocol();  // with the keypad's mode, ahead of the first frame
 }
 
-// The raw mode's end, after this, hands the terminal back; when the last frame did not
-// go out in time, the terminal is known not to read and the hand-back waits no more.
+// When the last frame did not go out in time, the terminal is known not to read and
+// the hand-back waits no more. The end's line follows it.
 PosixTerminal::~PosixTerminal() {
-  if (!output_.Drain(MonotonicMs() + kLastFrameWaitMs)) rawMode_->HandBack(0);
+  rawMode_->HandBack(output_.Drain(MonotonicMs() + kLastFrameWaitMs) ? RawMode::kHandBackWaitMs
+                                                                     : 0);
+  RawMode::WriteEndLine(endLine_.data(), endLine_.size());
 }
+
+void PosixTerminal::SetEndHint(std::string_view hint) {
+  endHint_ = hint;
+  rawMode_->SetEndHint(hint);
+}
+
+void PosixTerminal::SetEnd(const pc::ProgramEnd& end) { endLine_ = EndLine(end, endHint_); }
 
 // ---- Keys ------------------------------------------------------------------------------
 
@@ -97,7 +108,7 @@ PosixTerminal::ReadResult PosixTerminal::ReadInput() {
     if (n == 0) return ReadResult::kNoBytes;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::kWouldBlock;
-    InputEnded("the terminal failed");
+    InputEnded("reading the terminal failed", errno);
   }
 }
 
@@ -184,9 +195,11 @@ void PosixTerminal::CarryOutDue() {
 }
 
 // Ctrl+Z: the terminal goes back to the shell until the process is continued; raw
-// mode is taken again at once (reads rely on it), the redraw follows.
+// mode is taken again at once (reads rely on it), the redraw follows. As at the end,
+// the last frame goes out whole first, within the same bound.
 void PosixTerminal::Suspend() {
-  if (rawMode_->Suspend()) TakeNews();
+  const bool drained = output_.Drain(MonotonicMs() + kLastFrameWaitMs);
+  if (rawMode_->Suspend(drained ? RawMode::kHandBackWaitMs : 0)) TakeNews();
 }
 
 void PosixTerminal::ReadSize() {
@@ -219,9 +232,10 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
     if (count == 3) fds[2].fd = rawMode_->OutFd();
     if (poll(fds, count, PollTimeout(now, deadlineMs)) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      InputEnded("the terminal failed");
+      InputEnded("waiting for the terminal failed", errno);
     }
-    if (fds[2].revents != 0 && !output_.Flush()) InputEnded("the terminal failed");
+    if (fds[2].revents != 0 && !output_.Flush())
+      InputEnded("writing to the terminal failed", errno);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
     if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
       InputEnded("the input ended");
