@@ -29,6 +29,28 @@ constexpr std::int64_t kLongestElapse = 60000;
   throw pc::ProgramEnd{pc::EndReason::kInputEnded, what, systemError};
 }
 
+constexpr std::uint8_t kScanC = 46;  // the C key
+
+// While the message shows instead of the drawing, no key may act on a screen the player
+// cannot see: only a Break (Ctrl+C, Ctrl+Break) is kept, with its Ctrl, the rest is
+// dropped. True when a key other than Shift, Ctrl, Alt or a lock was dropped.
+bool KeepOnlyBreaks(std::vector<pc::KeyEvent>& events) {
+  bool ctrl = false;
+  bool dropped = false;
+  std::vector<pc::KeyEvent> kept;
+  for (const pc::KeyEvent& event : events) {
+    if (event.scan == pc::scan::kCtrl) ctrl = event.press;
+    const bool breakKey = event.scan == kScanC || event.scan == pc::scan::kScrollLock;
+    if (event.scan == pc::scan::kCtrl || (breakKey && ctrl)) {
+      kept.push_back(event);
+    } else if (event.press && !pc::IsStateKey(event.scan)) {
+      dropped = true;
+    }
+  }
+  events.swap(kept);
+  return dropped;
+}
+
 }  // namespace
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::string& error,
@@ -131,10 +153,12 @@ void PosixTerminal::ExpireEscape(std::int64_t now) {
   Collect();
 }
 
-// Moves the decoded events into the pending list; refused characters beep, and an
-// answer that turns the protocol on makes its push due.
+// Moves the decoded events into the pending list (while the terminal is too small only
+// a Break; the rest is dropped with a bell); refused characters beep, and an answer
+// that turns the protocol on makes its push due.
 void PosixTerminal::Collect() {
-  const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
+  std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
+  if (output_.TooSmall() && KeepOnlyBreaks(events)) output_.Beep();
   pending_.insert(pending_.end(), events.begin(), events.end());
   if (decoder_.TakeRefusals() > 0) output_.Beep();
   for (const TerminalAnswer& answer : decoder_.TakeAnswers()) {

@@ -1125,27 +1125,30 @@ TEST(ProbeTwice, TheEndRestoresTheSavedModesOnlyOverItsOwnRawModes) {
 
 // ---- Size ------------------------------------------------------------------------------
 
-TEST(ProbeResize, TooSmallShowsTheMessageKeepsReadingAndRedrawsOnceLargeEnough) {
+// While the message shows no key reaches the program (each read of them rings the
+// bell), and its own waits go on; once large enough it redraws, without the keys.
+TEST(ProbeResize, TooSmallShowsTheMessageDropsTheKeysAndRedrawsOnceLargeEnough) {
   const auto probe = StartProbe();
+  probe->Send("t");  // a wait with a deadline, which runs out on its own
+  ASSERT_TRUE(probe->WaitForErrorText(": press s20"));
   probe->Resize(20, 70);
   ASSERT_TRUE(
       probe->WaitForText("Lockertrade needs a terminal of at least 80x24 (this one is 70x20)."))
       << probe->Text();
   EXPECT_FALSE(probe->Shows(kTitle));
-  // Keys are still read, and a wait with a deadline runs out while the message shows.
+  const int bells = probe->Bells();
   probe->Send("k");
-  probe->Send("t");
+  EXPECT_TRUE(probe->WaitUntil([&] { return probe->Bells() > bells; }));
   EXPECT_TRUE(probe->WaitForErrorText("timer done"));
   EXPECT_TRUE(probe->Shows("this one is 70x20"));
   probe->Resize(25, 80);
   ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
   EXPECT_FALSE(probe->Shows("needs a terminal"));
   EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
-  // The log lines may come in the probe's next frame, after the redraw.
   EXPECT_TRUE(probe->WaitForText("timer done"));
   EXPECT_EQ(LoggedAfter(*probe, 0),
-            (std::vector<std::string>{"press s37 x0 c0", "release s37 x0 c0", "press s20 x0 c0",
-                                      "release s20 x0 c0", "timer done"}));
+            (std::vector<std::string>{"press s20 x0 c0", "release s20 x0 c0", "timer done"}));
+  EXPECT_EQ(probe->ErrorOutput().find("s37"), std::string::npos) << "k reached the probe";
 }
 
 TEST(ProbeResize, RowTwentyFiveComesAndGoesWithTheTerminalsHeight) {
@@ -1195,11 +1198,14 @@ TEST(ProbeResize, AResizeStormOnATerminalThatReadsNothingEndsInTheRightDrawing) 
   ExpectHandedBack(*probe, 26);
 }
 
+// x is dropped while the message shows; Ctrl+C still ends the probe, as a Break would.
 TEST(ProbeResize, EndingWhileTooSmallKeepsTheMessage) {
   const auto probe = StartProbe();
   probe->Resize(20, 70);
   ASSERT_TRUE(probe->WaitForText("this one is 70x20"));
-  probe->Send("x");
+  ASSERT_TRUE(probe->SendAndWaitUntilRead("x"));
+  EXPECT_FALSE(probe->WaitForExit(100).has_value());
+  probe->Send("\x03");
   const auto status = probe->WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
