@@ -286,6 +286,7 @@ bool ProtocolDetection::Answered(const TerminalAnswer& answer, std::int64_t nowM
     state_ = State::kOff;
     return false;
   }
+  if (answer.kind != TerminalAnswer::Kind::kKeyboardFlags) return false;
   state_ = State::kOn;
   return true;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "pc/program_end.hpp"
+#include "terminal/ansi/terminal_kind.hpp"
 #include "terminal/posix/end_line.hpp"
 
 namespace lt::terminal {
@@ -78,6 +79,7 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       output_(*rawMode_, OutputMode{conventions.characters == CharacterSet::kUtf8,
                                     conventions.colour, conventions.backgroundErase}),
       decoder_(conventions.characters) {
+  decoder_.SetLineFeedIsEnter(conventions.lineFeedIsEnter);
   ReadSize();
   AskForProtocol();  // with the keypad's mode, ahead of the first frame
 }
@@ -162,15 +164,18 @@ void PosixTerminal::Collect() {
   pending_.insert(pending_.end(), events.begin(), events.end());
   if (decoder_.TakeRefusals() > 0) output_.Beep();
   for (const TerminalAnswer& answer : decoder_.TakeAnswers()) {
+    if (LineFeedIsEnter(answer)) decoder_.SetLineFeedIsEnter(true);
     if (protocol_.Answered(answer, MonotonicMs())) pushDue_ = true;
   }
 }
 
 // ---- Keyboard protocol -----------------------------------------------------------------
 
-// The question goes out with the first frame, ahead of it, and nothing waits for its
-// answer: keys are decoded as they come, legacy or protocol, all along.
+// The question goes out with the first frame, ahead of it, after the request for the
+// secondary device attributes, and nothing waits for the answers: keys are decoded as
+// they come, legacy or protocol, all along.
 void PosixTerminal::AskForProtocol() {
+  output_.Queue(kAskSecondaryAttributes);
   output_.Queue(keyboard_protocol::kQuery);
   protocol_.Asked(MonotonicMs());
 }
