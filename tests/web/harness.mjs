@@ -16,7 +16,7 @@ export const siteDir = path.resolve(process.env.LT_WEB_SITE ?? path.join(here, '
 export const probeDir = path.join(siteDir, '../probe');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8' };
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8' };
 
 // nginx serving the site (tests/web/run), or a static server of the site folder on
 // 127.0.0.1 only; resolves to its base URL.
