@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pc/code_page_437.hpp"
 #include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 
 namespace lt::terminal {
 namespace {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/code_page_437.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/ansi/character_set.hpp"
 
