@@ -506,7 +506,7 @@ void RawMode::SetHandBack(std::string_view plain, std::string_view popping) {
 
 void RawMode::SetOutputRest(std::string_view rest) {
   if (rest.size() > kRestMax) return;  // stays unknown: the CAN closes it
-  std::memcpy(gRecord.rest, rest.data(), rest.size());
+  if (!rest.empty()) std::memcpy(gRecord.rest, rest.data(), rest.size());
   gRecord.restLength = static_cast<sig_atomic_t>(rest.size());
   gRecord.restUnknown = 0;  // after the bytes: a handler sees them whole or not at all
 }
