@@ -1,6 +1,6 @@
 // One whole run of the game on a console: the start values, the title and the day
 // loop until the program ends, the last screen presented. Each edition's main calls
-// it and turns the reason of the end into its own exit status.
+// it and turns the end (its reason, and what happened) into its own exit status.
 #pragma once
 
 #include "console/console.hpp"
@@ -12,7 +12,7 @@
 namespace lt {
 
 // Without exceptions (see pc::EndRun) an end inside the game never returns here.
-inline pc::EndReason PlayWholeGame(console::Console& console) {
+inline pc::ProgramEnd PlayWholeGame(console::Console& console) {
   core::Game game(console, FullScreenTable());
 #if defined(__cpp_exceptions)
   try {
@@ -23,10 +23,10 @@ inline pc::EndReason PlayWholeGame(console::Console& console) {
     console.Present();
 #if defined(__cpp_exceptions)
   } catch (const pc::ProgramEnd& end) {
-    return end.reason;
+    return end;
   }
 #endif
-  return pc::EndReason::kGameOver;
+  return pc::ProgramEnd{};
 }
 
 }  // namespace lt

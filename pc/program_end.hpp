@@ -12,12 +12,13 @@ enum class EndReason {
   kGameOver,    // the loops ended: the quit key, the last day, "8. Quit"
   kBreak,       // Ctrl+C or Ctrl+Break: "*Break*"
   kInputEnded,  // the terminal closed, hung up or failed
-  kSignal,      // SIGTERM and the like, sent from outside
+  kSignal,      // SIGTERM and the like, sent from outside, or the program's own fault
 };
 
 struct ProgramEnd {
   EndReason reason = EndReason::kGameOver;
-  std::string detail;
+  std::string detail;   // what happened, in words, for the ends that are not the game's own
+  int systemError = 0;  // kInputEnded: the errno of the failure (0: none); kSignal: the signal
 };
 
 // Provided by a platform built without exceptions: makes the end known as main would

@@ -43,7 +43,7 @@ int main() {
     lt::console::Console console(terminal);
     ArrowWatch arrows{&console, {}};
     terminal.BeforeEachFrame(&ArrowWatch::Tell, &arrows);
-    status = lt::web::EndStatus(lt::PlayWholeGame(console));
+    status = lt::web::EndStatus(lt::PlayWholeGame(console).reason);
     terminal.BeforeEachFrame(nullptr, nullptr);
   }
   lt::web::AnnounceEnd(status);

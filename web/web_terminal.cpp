@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pc/code_page_437.hpp"
+
 extern "C" {
 // Implemented in web/library.js.
 int lt_take_key(char* key, int keySize, char* code, int codeSize);
