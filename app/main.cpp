@@ -3,7 +3,8 @@
 // in the current background, then runs the game on the real terminal, recorded in the
 // user's journal (resumed when the last game did not end by its own rules; --new
 // starts afresh), or plays a journal back (--replay FILE). Every way out of the game
-// arrives here, so the terminal's restore (its destructor) always runs.
+// arrives here, so the terminal's restore (its destructor) always runs, followed by a
+// line for an end the game did not give.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,6 +47,11 @@ constexpr std::string_view kUsage =
     "--new starts a new game and keeps the unfinished one aside. One game per user\n"
     "plays at a time. --replay FILE plays a kept game back at its recorded pace\n"
     "(any key stops it).\n"
+    "\n"
+    "Exit status: 0 when the game ends (q, \"8. Quit\", the last day, Ctrl+C); 1 when\n"
+    "the input ends or the terminal fails, with a line that says what happened; 2 when\n"
+    "the game cannot start (an argument, TERM=dumb, no terminal). A signal that ends\n"
+    "the game gives the terminal back, says so in a line and ends it by that signal.\n"
     "\n"
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
@@ -203,7 +209,7 @@ int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
     options.playback = true;
     journal::JournalTerminal playback(*terminal, nullptr, std::move(bytes), options);
     lt::console::Console console(playback);
-    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kInputEnded) status = 1;
+    if (lt::PlayWholeGame(console).reason == lt::pc::EndReason::kInputEnded) status = 1;
   } catch (const journal::ReplayStopped& stopped) {
     error = std::string(path) + " does not replay as it was played (" + stopped.what() + ")";
     status = 2;
@@ -238,18 +244,22 @@ int main(int argc, char** argv) {
     WriteError(error);
     return 2;
   }
-  int status = 0;
+  lt::pc::ProgramEnd end;
+  bool stopped = false;
   try {
     const auto journal = kept.Start(*terminal);
     lt::console::Console console(*journal);
-    const lt::pc::EndReason reason = lt::PlayWholeGame(console);
-    if (reason == lt::pc::EndReason::kInputEnded) status = 1;
-    kept.End(*journal, reason);
-  } catch (const journal::ReplayStopped& stopped) {
-    kept.Stopped(stopped.what());
-    status = 2;
+    end = lt::PlayWholeGame(console);
+    kept.End(*journal, end.reason);
+  } catch (const journal::ReplayStopped& divergence) {
+    kept.Stopped(divergence.what());
+    stopped = true;
   }
-  terminal.reset();  // hands the terminal back
+  terminal->SetEnd(end);
+  terminal.reset();  // hands the terminal back, then says why it ended where the game did not
   kept.Tell();
-  return status;
+  if (stopped) return 2;
+  const bool gameEnded =
+      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
+  return gameEnded ? 0 : 1;
 }

@@ -97,7 +97,7 @@ void Replay(const Bytes& bytes) {
   try {
     journal::JournalTerminal replay(live, nullptr, bytes);
     lt::console::Console console(replay);
-    const lt::pc::EndReason reason = lt::PlayWholeGame(console);
+    const lt::pc::EndReason reason = lt::PlayWholeGame(console).reason;
     replay.Finish(reason);
   } catch (const journal::ReplayStopped& stopped) {
     if (std::string(stopped.what()).empty()) Fail("a replay stopped without a word", bytes);

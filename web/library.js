@@ -37,6 +37,14 @@ mergeInto(LibraryManager.library, {
 
   lt_end: function (status) { Module['ltHost'].end(status); },
 
+  // The program's last sleep, after lt_end in a build without exceptions: nothing
+  // wakes it. An Asyncify import.
+  lt_halt: function () {
+    return Asyncify.handleSleep(function () {});
+  },
+
+  lt_arrows: function (labels, length) { Module['ltHost'].arrows(UTF8ToString(labels, length)); },
+
   // The journal (web/journal.js keeps it in the origin's storage): the bytes of the
   // unfinished game found, the records appended (stored when the call returns), the
   // page's random source for a game id, why storing failed, and news of the game.

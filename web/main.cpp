@@ -3,13 +3,18 @@
 // game that the page found is replayed first, then goes on live from where it stopped;
 // the page hears of the hand-over (with the day shown last), of a stored game that
 // cannot be replayed, of a replay that went another way, and of the end. The last
-// screen stays on the page; a new game is a fresh instance of the program.
+// screen stays on the page; a new game is a fresh instance of the program. The edition
+// is built without exceptions: an end inside the game is told to the page where it
+// happens (lt::pc::EndWithoutUnwinding), the journal finished first, and so is a replay
+// that goes another way (lt::terminal::journal::StopReplayWithoutUnwinding).
+// Before each frame the page also hears what the arrows do now, from the console.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.hpp"
+#include "game/core/main_menu.hpp"
 #include "game/whole_game.hpp"
 #include "pc/key_event.hpp"
 #include "pc/program_end.hpp"
@@ -23,6 +28,27 @@ namespace {
 
 namespace journal = lt::terminal::journal;
 using lt::web::JournalNews;
+
+// What the traps of the arrows run: the label of each one's handler, as the page is
+// told it (see lt::web::AnnounceArrows), sent again only when it changes.
+struct ArrowWatch {
+  const lt::console::Console* console = nullptr;
+  std::string told;
+
+  static void Tell(void* context) {
+    auto& watch = *static_cast<ArrowWatch*>(context);
+    std::string labels;
+    for (const int trap :
+         {lt::core::kTrapUp, lt::core::kTrapDown, lt::core::kTrapLeft, lt::core::kTrapRight}) {
+      const lt::console::KeyTrap& t = watch.console->Trap(trap);
+      if (t.state != lt::console::TrapState::kOff) labels += t.handler ? t.handler.label : "-";
+      labels += '\n';
+    }
+    if (labels == watch.told) return;
+    watch.told = labels;
+    lt::web::AnnounceArrows(labels);
+  }
+};
 
 // The journal of the game to resume: the page's, where Check reads it whole and it has
 // no end. The page hears of one that cannot be replayed; a finished one is set aside
@@ -38,6 +64,11 @@ std::optional<std::vector<std::uint8_t>> GameToResume() {
   }
   if (summary->end) return std::nullopt;
   return saved;
+}
+
+// The game ended, wherever it did: its journal finished by the end's reason.
+void FinishJournal(void* recorder, const lt::pc::ProgramEnd& end) {
+  static_cast<journal::JournalTerminal*>(recorder)->Finish(end.reason);
 }
 
 }  // namespace
@@ -64,19 +95,20 @@ int main() {
         terminal, &store,
         journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()}, options);
   }
+  lt::web::BeforeTheEnd(&FinishJournal, &*recorder);
   int status = 0;
-  try {
+  {
     lt::web::ResumeWatch watching(*recorder);
     watch = &watching;
     lt::console::Console game(watching);
     console = &game;
-    const lt::pc::EndReason reason = lt::PlayWholeGame(game);
-    recorder->Finish(reason);
-    if (reason == lt::pc::EndReason::kBreak) status = 1;
-  } catch (const journal::ReplayStopped& stopped) {
-    // Nothing more is written: the page keeps the journal and begins a new game.
-    lt::web::TellPage(JournalNews::kStopped, 0, stopped.what());
-    return 0;
+    ArrowWatch arrows{&game, {}};
+    terminal.BeforeEachFrame(&ArrowWatch::Tell, &arrows);
+    const lt::pc::ProgramEnd end = lt::PlayWholeGame(game);
+    terminal.BeforeEachFrame(nullptr, nullptr);
+    lt::web::BeforeTheEnd(nullptr, nullptr);
+    recorder->Finish(end.reason);
+    status = lt::web::EndStatus(end.reason);
   }
   lt::web::AnnounceEnd(status);
   return status;

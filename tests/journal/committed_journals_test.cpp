@@ -57,7 +57,7 @@ TEST(CommittedJournals, EachReplaysToTheGameOverScreenAtThisReplayVersion) {
     try {
       journal::JournalTerminal replay(live, nullptr, bytes);
       console::Console console(replay);
-      reason = PlayWholeGame(console);
+      reason = PlayWholeGame(console).reason;
       replay.Finish(reason);
       EXPECT_EQ(replay.RecordsReplayed(), summary->records - 1);  // all but the end
     } catch (const journal::ReplayStopped& stopped) {

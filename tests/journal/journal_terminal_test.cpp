@@ -390,7 +390,7 @@ TEST(JournalTerminal, EachArrivalIsStoredBeforeTheConsoleGetsItAndTheStoreSynced
     MemoryStore& s_;
   } checked(recorder, store);
   console::Console console(checked);
-  EXPECT_EQ(PlayWholeGame(console), pc::EndReason::kGameOver);
+  EXPECT_EQ(PlayWholeGame(console).reason, pc::EndReason::kGameOver);
   EXPECT_GT(checked.arrivals, 1900U);
   EXPECT_EQ(checked.unstored, 0U);
   EXPECT_GT(checked.waits, 1900U);
@@ -406,7 +406,7 @@ TEST(JournalTerminal, AFailedWriteOrSyncCostsTheGameNothingAndIsToldOnce) {
     options.markIntervalMs = 0;
     journal::JournalTerminal j(live, &store, journal::Header{}, options);
     console::Console console(j);
-    const pc::EndReason reason = PlayWholeGame(console);
+    const pc::EndReason reason = PlayWholeGame(console).reason;
     j.Finish(reason);
     EXPECT_EQ(reason, pc::EndReason::kGameOver);
     EXPECT_NE(live.Shown().Dump().find("Game Over"), std::string::npos);

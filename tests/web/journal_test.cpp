@@ -18,6 +18,7 @@
 
 #include "console/console.hpp"
 #include "game/whole_game.hpp"
+#include "pc/code_page_437.hpp"
 #include "support/game_script.hpp"
 #include "support/headless_terminal.hpp"
 #include "terminal/journal/journal_format.hpp"
