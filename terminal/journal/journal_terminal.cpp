@@ -54,7 +54,7 @@ JournalTerminal::JournalTerminal(Terminal& live, JournalStore* store,
   std::size_t offset = 0;
   if (!ReadHeader(journal_, error, offset)) {
     // Not replayable at all: the game runs live, unrecorded, and says why at once.
-    throw ReplayStopped(error);
+    StopReplay(error);
   }
   reader_ = std::make_unique<Reader>(journal_, offset);
   Advance();
@@ -70,7 +70,7 @@ void JournalTerminal::Advance() {
   const Reader::Status status = reader_->Next(record);
   if (status == Reader::Status::kError) {
     next_.reset();
-    throw ReplayStopped("the journal " + reader_->Error());
+    StopReplay("the journal " + reader_->Error());
   }
   if (status == Reader::Status::kEnd) {
     next_.reset();
@@ -85,7 +85,7 @@ void JournalTerminal::Advance() {
 void JournalTerminal::Stop(const std::string& call) {
   const std::string held =
       next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
-  throw ReplayStopped("the game asked for " + call + " where the journal holds " + held +
+  StopReplay("the game asked for " + call + " where the journal holds " + held +
                       " (record " + std::to_string(replayed_ + 1) + ")");
 }
 
@@ -94,7 +94,7 @@ void JournalTerminal::Stop(const std::string& call) {
 // held are let go in the first arrival the console takes from here on.
 void JournalTerminal::HandOver() {
   if (finished_) Stop("more");  // the journal says the game ended there
-  if (options_.playback) throw pc::ProgramEnd{pc::EndReason::kGameOver, "the journal's end"};
+  if (options_.playback) pc::EndRun({pc::EndReason::kGameOver, "the journal's end"});
   replaying_ = false;
   const std::optional<std::int64_t> last = reader_->LastClock();
   encoder_.ContinueFrom(last);
@@ -123,7 +123,7 @@ void JournalTerminal::Pace(std::int64_t journalMs) {
   const std::int64_t until = journalMs - *paceOffset_;
   std::vector<pc::KeyEvent> keys;
   for (;;) {
-    if (live_.TakeArrival(keys)) throw pc::ProgramEnd{pc::EndReason::kGameOver, "a key"};
+    if (live_.TakeArrival(keys)) pc::EndRun({pc::EndReason::kGameOver, "a key"});
     if (now >= until) return;
     live_.Wait(until);
     now = live_.MonotonicMs();
@@ -222,7 +222,7 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
   if (replaying_) {
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
-        throw ReplayStopped("the screen before the wait of record " +
+        StopReplay("the screen before the wait of record " +
                             std::to_string(replayed_ + 1) + " is not the one recorded");
       }
       ++replayed_;
@@ -283,7 +283,7 @@ void JournalTerminal::Beep() {
 
 void JournalTerminal::Finish(pc::EndReason reason) {
   if (replaying_) {
-    if (!AtEnd()) throw ReplayStopped("the game ended before its journal did");
+    if (!AtEnd()) StopReplay("the game ended before its journal did");
     const std::optional<std::int64_t> last = reader_->LastClock();
     encoder_.ContinueFrom(last);
     replaying_ = false;

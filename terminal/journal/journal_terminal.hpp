@@ -49,6 +49,19 @@ struct ReplayStopped : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Provided by a platform built without exceptions: makes a stopped replay known as main
+// would (the reason given) and never returns.
+[[noreturn]] void StopReplayWithoutUnwinding(const std::string& why);
+
+// Stops the replay: throws ReplayStopped to main, or without exceptions ends it here.
+[[noreturn]] inline void StopReplay(const std::string& why) {
+#if defined(__cpp_exceptions)
+  throw ReplayStopped(why);
+#else
+  StopReplayWithoutUnwinding(why);
+#endif
+}
+
 struct JournalOptions {
   // While a wait with a deadline blocks, the clock is written this often, so that a
   // resumed wait keeps only its remaining time. 0: waits are forwarded whole (for
