@@ -85,8 +85,8 @@ void JournalTerminal::Advance() {
 void JournalTerminal::Stop(const std::string& call) {
   const std::string held =
       next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
-  StopReplay("the game asked for " + call + " where the journal holds " + held +
-                      " (record " + std::to_string(replayed_ + 1) + ")");
+  StopReplay("the game asked for " + call + " where the journal holds " + held + " (record " +
+             std::to_string(replayed_ + 1) + ")");
 }
 
 // The first call beyond the journal: the live backend shows the screen as it stood,
@@ -222,8 +222,8 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
   if (replaying_) {
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
-        StopReplay("the screen before the wait of record " +
-                            std::to_string(replayed_ + 1) + " is not the one recorded");
+        StopReplay("the screen before the wait of record " + std::to_string(replayed_ + 1) +
+                   " is not the one recorded");
       }
       ++replayed_;
       Advance();

@@ -258,8 +258,7 @@ TEST(ResumeWatch, TheNoteGivesTheDayOfTheLastReplayedScreenThatShowedOne) {
     ASSERT_TRUE(replay.Run()) << replay.error;
     EXPECT_FALSE(replay.recorder.Replaying());
     EXPECT_EQ(replay.watch.Day(), cut.day);
-    EXPECT_EQ(onTheMap(replay.term.Shown()), cut.onTheMap)
-        << ScreenFile(replay.term.Shown());
+    EXPECT_EQ(onTheMap(replay.term.Shown()), cut.onTheMap) << ScreenFile(replay.term.Shown());
   }
 }
 
