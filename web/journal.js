@@ -168,7 +168,7 @@ export class GameJournal {
   // ---- The program's side.
   size() {
     if (!this.saved) return 0;
-    performance.mark('lt-replay');  // the program's start of the replay, for the figures
+    performance.mark('lt-replay');  // the program begins the replay (for the figures)
     return this.saved.bytes.length;
   }
   bytes() { return this.saved.bytes; }
@@ -224,6 +224,7 @@ export class GameJournal {
       this.writer.text = part;
     }
     this.index();
+    performance.mark('lt-journal-copied');  // for the figures
   }
 
   // The index names this journal once it holds its first bytes (a new game's header,

@@ -229,6 +229,7 @@ const journalStore = new JournalStore();
 const journalNote = document.getElementById('journal-note');
 const journalText = document.getElementById('journal-text');
 const journalDownload = document.getElementById('journal-download');
+const journalNew = document.getElementById('journal-new');
 const journalWarning = document.getElementById('journal-warning');
 const journalAsk = document.getElementById('journal-ask');
 const journalYes = document.getElementById('journal-yes');
@@ -257,6 +258,7 @@ function journalListener(run) {
     resumed: (day) => {
       if (game !== run) return;
       showNote(`Resumed: day ${day}`, false);
+      journalNew.hidden = false;
       performance.mark('lt-resumed');
     },
     notResumed: (why, stopped) => {
@@ -284,6 +286,7 @@ async function startNewKeepingNote() {
 function showNote(text, download) {
   journalText.textContent = text;
   journalDownload.hidden = true;
+  journalNew.hidden = true;
   if (download) offerLastGame(null);
   journalNote.hidden = false;
 }
@@ -315,6 +318,7 @@ function askNewGame() {
 }
 
 journalYes.addEventListener('click', () => startGame({ resume: false }));
+journalNew.addEventListener('click', () => askNewGame());
 journalNo.addEventListener('click', () => { journalAsk.hidden = true; screenBox.focus(); });
 
 // Another tab plays: this one says so, and takes the game over on request.

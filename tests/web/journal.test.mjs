@@ -248,7 +248,7 @@ test('a replay that arrives at another screen stops, says so, keeps the journal,
   await p.page.evaluate(storeJournal, changed);
   await p.page.reload();
   assert.match(await awaitNote(p, /saved game/),
-    /^The saved game did not replay as it was played \(the screen at wait \d+ is not the one recorded\)\. A new game has begun; the saved one is kept as the last game:$/);
+    /^The saved game did not replay as it was played \(the screen before the wait of record \d+ is not the one recorded\)\. A new game has begun; the saved one is kept as the last game:$/);
   await p.watchTitle();
   assert.deepEqual(await downloaded(p), changed);
   await p.press('F9');
@@ -497,7 +497,7 @@ test('a game recorded in the page replays in the page to the screen the native r
 
 // ---- On a phone. -----------------------------------------------------------------------
 
-test('on a phone a reload in a typed answer brings it back, the note under the screen and clear of the keys', async () => inBrowser(async (b) => {
+test('on a phone a reload in a typed answer brings it back, the note under the screen and clear of the keys, with "New game"', async () => inBrowser(async (b) => {
   const p = await TouchPlayer.open(b.context, server.url);
   await p.startGame();
   await buyPrompt(p);
@@ -505,10 +505,12 @@ test('on a phone a reload in a typed answer brings it back, the note under the s
   const stood = await p.until('the typed 7', (s) => s.rows[16] === 'What would you like to buy? 7');
   await p.page.reload();
   await awaitResumed(p, 0, stood);
+  assert.equal(await p.page.isVisible('#new-game'), false, 'no room for it beside the controls during a game');
+  await p.page.screenshot({ path: path.join(tmpdir(), 'lt-journal-phone.png') });
   const layout = await p.page.evaluate(() => {
     const rect = (e) => e.getBoundingClientRect();
     const note = rect(document.getElementById('journal-note'));
-    const screen = rect(document.getElementById('screen'));
+    const screen = rect(document.getElementById('screen-box'));
     const keys = [...document.querySelectorAll('#touch button')].map(rect);
     return { note, screen, keys, width: innerWidth, height: innerHeight };
   });
@@ -516,6 +518,9 @@ test('on a phone a reload in a typed answer brings it back, the note under the s
   assert.ok(layout.note.top >= layout.screen.bottom - 0.5, 'the note over the screen');
   assert.ok(layout.note.bottom <= layout.height + 0.5, 'the note outside the window');
   assert.ok(layout.keys.every((k) => apart(k, layout.note)), 'the note over a key');
+  await p.page.tap('#journal-new');  // the note's "New game" asks first
+  assert.ok(await p.page.isVisible('#journal-ask'));
+  await p.page.tap('#journal-no');
   await p.tap('Enter');
   await p.until('quantity prompt', (s) => s.rows[18] === 'How many would you like?');
   assert.deepEqual(p.errors, []);

@@ -44,12 +44,12 @@ const settle = (page) => page.evaluate(() => new Promise((resolve) => requestAni
 test('the layouts: keys, controls and help inside the window, apart, at least 44x44, nothing scrolls', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.until('introduction', Player.showsIntroduction);
-  // Each size during a game and at its end, where the page shows its end message as
-  // well; "New game" shows in both.
+  // Each size during a game and at its end, where the page shows its end message and
+  // "New game" as well.
   const cases = SIZES.flatMap((s) => [{ ...s, ended: false }, { ...s, size: `${s.size} at the end`, ended: true }]);
   for (const { size, width, height, portrait, ended } of cases) {
     await p.page.evaluate((end) => {
-      document.getElementById('new-game').hidden = false;
+      document.getElementById('new-game').hidden = !end;
       document.getElementById('end-message').hidden = !end;
       document.body.dataset.state = end ? 'ended' : 'running';
       // The longest thing the help says of the arrows, as after the first move.

@@ -1,0 +1,10 @@
+import { serveSite, launchBrowser } from './harness.mjs';
+import { TouchPlayer } from './touch_player.mjs';
+const server = await serveSite();
+const b = await launchBrowser({ context: { viewport: { width: 375, height: 553 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 } });
+const p = await TouchPlayer.open(b.context, server.url);
+await p.startGame();
+await p.page.screenshot({ path: '/tmp/iw26/phone-menu.png' });
+const r = await p.page.evaluate(() => [...document.querySelectorAll('#screen-box, #controls, #help, #new-game, #full-screen, #touch-toggle, #touch, #journal')].map((e) => [e.id, JSON.stringify(e.getBoundingClientRect())]));
+console.log(r.join('\n'));
+await b.close(); server.close();
