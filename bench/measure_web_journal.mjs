@@ -4,7 +4,11 @@
 // the records into the origin's storage before the game acts on them) early and late
 // in the game and after a resume, and the resume of the whole game at five reloads:
 // from the program's start of the replay to the hand-over, the copy of the journal
-// under the new session's id, and from the start of the load to the resumed screen.
+// under the new session's id, and from the start of the load to the resumed screen;
+// then the whole handling of a key at the main menu (the game and the journal, to the
+// next wait) in a page that keeps the game and in one whose storage is refused, whose
+// journal is encoded but stored nowhere. The page's clock has a resolution of 0.1 ms:
+// single appends are counted in it, their mean and batches of keys measure below it.
 // Needs the built site and the browser tests' playwright-core: run tests/web/run
 // first. No figure is asserted. LT_WEB_SITE names another built site.
 import { serveSite, launchBrowser } from '../tests/web/harness.mjs';
@@ -49,8 +53,41 @@ const appends = (page) => page.evaluate(() => window.ltAppends.splice(0));
 
 function summary(list) {
   const times = list.map((a) => a.ms);
-  return `median ${ms(median(times))}, 99th percentile ${ms(percentile(times, 0.99))}, max ${ms(Math.max(...times))} ` +
+  const mean = times.reduce((a, b) => a + b, 0) / times.length;
+  return `mean ${ms(mean)}, 99th percentile ${ms(percentile(times, 0.99))}, max ${ms(Math.max(...times))} ` +
     `(${list.length} appends, ${(list.reduce((n, a) => n + a.bytes, 0) / list.length).toFixed(1)} bytes each)`;
+}
+
+// The mean time of one arrival's whole handling at the main menu: Down and Up pressed
+// and released 400 times as page key events, each one arrival that the game takes,
+// acts on and waits after, within the event's dispatch. Median of five batches.
+async function keyCost(context, refuse) {
+  const page = await context.newPage();
+  if (refuse) {
+    await page.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('refused', 'SecurityError'); } });
+    });
+  }
+  const p = new Player(page);
+  await page.goto(server.url);
+  await p.startGame();
+  const batches = [];
+  for (let i = 0; i < 5; ++i) {
+    batches.push(await page.evaluate(() => {
+      const box = document.getElementById('screen-box');
+      const send = (type, key) => box.dispatchEvent(new KeyboardEvent(type, { key, code: key, bubbles: true, cancelable: true }));
+      const start = performance.now();
+      for (let n = 0; n < 400; ++n) {
+        for (const key of ['ArrowDown', 'ArrowUp']) {
+          send('keydown', key);
+          send('keyup', key);
+        }
+      }
+      return (performance.now() - start) / 1600;
+    }));
+  }
+  await page.close();
+  return median(batches);
 }
 
 const server = await serveSite();
@@ -106,6 +143,13 @@ try {
   await p.press('Enter');  // the game's end after the resume: appends to the copied journal
   await p.until('the end', (s) => s.state === 'ended');
   console.log(`append after a resume: ${summary(await appends(page))}`);
+  await page.close();
+
+  const kept = await keyCost(browser.context, false);
+  const unkept = await keyCost(browser.context, true);
+  console.log(`a key's whole handling at the main menu, per arrival (median of 5 batches of 1600): ` +
+    `${ms(kept)} with the game kept, ${ms(unkept)} with storage refused (the journal encoded, not stored): ` +
+    `storing ${ms(kept - unkept)} per arrival, beside a frame of 16.7 ms`);
 } finally {
   await browser.close();
   server.close();

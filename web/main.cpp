@@ -88,12 +88,13 @@ int main() {
   };
   std::optional<journal::JournalTerminal> recorder;
   if (std::optional<std::vector<std::uint8_t>> saved = GameToResume()) {
-    recorder.emplace(terminal, &store, std::move(*saved), options);
+    recorder.emplace(terminal, &store, std::move(*saved), std::move(options));
   } else {
     lt::web::TellPage(JournalNews::kNewGame);
     recorder.emplace(
         terminal, &store,
-        journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()}, options);
+        journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()},
+        std::move(options));
   }
   lt::web::BeforeTheEnd(&FinishJournal, &*recorder);
   int status = 0;
