@@ -4,7 +4,8 @@
 // first; --new starts afresh and keeps the unfinished game aside; a second game of the
 // same user is refused, naming the process; an unreadable, a cut, a foreign journal
 // and one of another version are each told and kept; a game that ended by its own
-// rules leaves its journal as the last game, and the next start is a new game.
+// rules leaves its journal as the last game, and the next start is a new game; a game
+// that cannot be saved plays on and says so once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +262,24 @@ TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
     }
     EXPECT_EQ(p.Text().find_first_not_of(" \n"), std::string::npos) << "the terminal untouched";
   }
+}
+
+TEST(Journal, AGameThatCannotBeSavedPlaysOnAndSaysSoOnceAtTheEnd) {
+  // A folder that cannot be made: its parent is a file.
+  const StateFolder state;
+  Write(state.Folder() + "-file", "x");
+  PtyOptions options = state.Options();
+  options.environment = {"XDG_STATE_HOME=" + state.Folder() + "-file"};
+  PtyProcess p(LT_GAME_BINARY, options);
+  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade")) << p.Text();
+  p.Send(kF12);
+  ASSERT_TRUE(p.WaitForText("* 1. Price List"));
+  p.Send("q");
+  const auto status = p.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(p.ErrorOutput(), "lockertrade: the game could not be saved: cannot make the folder " +
+                                 state.Folder() + "-file/lockertrade (Not a directory)\n");
 }
 
 }  // namespace
