@@ -230,7 +230,7 @@ Bytes IdleGameJournal() {
   options.markIntervalMs = 0;  // the script counts each wait as one of its steps
   journal::JournalTerminal recorder(live, &store, journal::Header{}, options);
   console::Console console(recorder);
-  recorder.Finish(PlayWholeGame(console));
+  recorder.Finish(PlayWholeGame(console).reason);
   return store.bytes;
 }
 

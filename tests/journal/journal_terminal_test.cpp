@@ -3,9 +3,9 @@
 // journal, where the live backend shows the last screen; the clock goes on from the
 // last value recorded, a wait cut short keeps only its remaining time, keys held at the
 // end are let go in one recorded arrival; a playback paces the screens as recorded; a
-// replay that goes another way stops and says where; each arrival is stored before the console gets it and the store synced
-// before each wait; a failed write costs the game nothing; only the game's own ends
-// finish the journal.
+// replay that goes another way stops and says where; each arrival is stored before the console gets
+// it and the store synced before each wait; a failed write costs the game nothing; only the game's
+// own ends finish the journal.
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <gtest/gtest.h>
@@ -187,8 +187,10 @@ TEST(JournalTerminal, APlaybackShowsEveryScreenAtTheRecordedPaceUntilItsEndOrAKe
     std::int64_t stoppedAt;
   };
   const Case kCases[] = {
-      {"to the journal's end, the last wait's marks paced too", 0,
-       {"present A", "beep", "present B", "present C"}, 105000},
+      {"to the journal's end, the last wait's marks paced too",
+       0,
+       {"present A", "beep", "present B", "present C"},
+       105000},
       {"a key half a second in", 100500, {"present A", "beep", "present B"}, 100500},
   };
   for (const Case& c : kCases) {
@@ -342,8 +344,9 @@ TEST(JournalTerminal, AReplayThatGoesAnotherWayStopsAndSaysWhere) {
             Make(replay, call);
         }
       }
-    } catch (const journal::ReplayStopped& stopped) {
-      told = stopped.what();
+    } catch (const pc::ProgramEnd& end) {
+      EXPECT_EQ(end.reason, pc::EndReason::kReplayStopped) << c.name;
+      told = end.detail;
     }
     EXPECT_EQ(told, c.told) << c.name;
   }
@@ -351,7 +354,10 @@ TEST(JournalTerminal, AReplayThatGoesAnotherWayStopsAndSaysWhere) {
   terminal::HeadlessTerminal live;
   journal::JournalTerminal replay(live, nullptr, recorded);
   Make(replay, Time());
-  EXPECT_THROW(replay.Finish(pc::EndReason::kGameOver), journal::ReplayStopped);
+  const std::optional<pc::ProgramEnd> stopped = replay.Finish(pc::EndReason::kGameOver);
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_EQ(stopped->reason, pc::EndReason::kReplayStopped);
+  EXPECT_EQ(stopped->detail, "the game ended before its journal did");
 }
 
 TEST(JournalTerminal, EachArrivalIsStoredBeforeTheConsoleGetsItAndTheStoreSyncedBeforeEachWait) {
@@ -390,7 +396,7 @@ TEST(JournalTerminal, EachArrivalIsStoredBeforeTheConsoleGetsItAndTheStoreSynced
     MemoryStore& s_;
   } checked(recorder, store);
   console::Console console(checked);
-  EXPECT_EQ(PlayWholeGame(console), pc::EndReason::kGameOver);
+  EXPECT_EQ(PlayWholeGame(console).reason, pc::EndReason::kGameOver);
   EXPECT_GT(checked.arrivals, 1900U);
   EXPECT_EQ(checked.unstored, 0U);
   EXPECT_GT(checked.waits, 1900U);
@@ -406,7 +412,7 @@ TEST(JournalTerminal, AFailedWriteOrSyncCostsTheGameNothingAndIsToldOnce) {
     options.markIntervalMs = 0;
     journal::JournalTerminal j(live, &store, journal::Header{}, options);
     console::Console console(j);
-    const pc::EndReason reason = PlayWholeGame(console);
+    const pc::EndReason reason = PlayWholeGame(console).reason;
     j.Finish(reason);
     EXPECT_EQ(reason, pc::EndReason::kGameOver);
     EXPECT_NE(live.Shown().Dump().find("Game Over"), std::string::npos);

@@ -75,7 +75,7 @@ Recording Record() {
   {
     journal::JournalTerminal recorder(spy, &store, journal::Header{});
     console::Console console(recorder);
-    r.reason = PlayWholeGame(console);
+    r.reason = PlayWholeGame(console).reason;
     recorder.Finish(r.reason);
   }
   EXPECT_TRUE(live.ScriptDone());
@@ -148,7 +148,7 @@ void ResumeAfter(const Write& w, const std::string& name) {
   {
     journal::JournalTerminal resumed(spy, &store, cut);
     console::Console console(resumed);
-    reason = PlayWholeGame(console);
+    reason = PlayWholeGame(console).reason;
     resumed.Finish(reason);
     EXPECT_FALSE(resumed.SaveFailure().has_value());
   }
@@ -168,7 +168,7 @@ void ResumeAfter(const Write& w, const std::string& name) {
   {
     journal::JournalTerminal replay(replaySpy, nullptr, store.bytes);
     console::Console console(replay);
-    EXPECT_EQ(PlayWholeGame(console), original.reason);
+    EXPECT_EQ(PlayWholeGame(console).reason, original.reason);
     replay.Finish(original.reason);
   }
   ASSERT_EQ(replaySpy.screens.size(), 1U);

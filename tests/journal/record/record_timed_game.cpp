@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   {
     lt::terminal::journal::JournalTerminal recorder(live, &store, header);
     lt::console::Console console(recorder);
-    recorder.Finish(lt::PlayWholeGame(console));
+    recorder.Finish(lt::PlayWholeGame(console).reason);
   }
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(store.bytes.data()),
