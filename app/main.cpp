@@ -50,8 +50,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when the game ends (q, \"8. Quit\", the last day, Ctrl+C); 1 when\n"
     "the input ends or the terminal fails, with a line that says what happened; 2 when\n"
-    "the game cannot start (an argument, TERM=dumb, no terminal). A signal that ends\n"
-    "the game gives the terminal back, says so in a line and ends it by that signal.\n"
+    "the game cannot start (an argument, TERM=dumb, no terminal, another game of the\n"
+    "user running, a kept game that cannot be resumed). A signal that ends the game\n"
+    "gives the terminal back, says so in a line and ends it by that signal.\n"
     "\n"
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
@@ -97,8 +98,11 @@ class KeptGame {
   bool Open(bool newGame);
   // The terminal the console runs on: the journal, replaying first where a game is resumed.
   std::unique_ptr<journal::JournalTerminal> Start(lt::terminal::Terminal& live);
-  void End(journal::JournalTerminal& journal, lt::pc::EndReason reason);
-  void Stopped(const std::string& why);  // the replay went another way: the journal is kept
+  // The journal finished or kept by the end's reason; a game that ended before its
+  // journal did becomes a stopped replay.
+  void End(journal::JournalTerminal& journal, lt::pc::ProgramEnd& end);
+  // How to go on after an end the game did not give, for the end's line.
+  std::string Hint(const lt::pc::ProgramEnd& end) const;
   void Tell() const;
 
  private:
@@ -106,6 +110,7 @@ class KeptGame {
   std::unique_ptr<lt::terminal::JournalFile> file_;
   std::vector<std::uint8_t> unfinished_;  // the game to resume, if any
   std::vector<std::string> said_;         // lines for after the hand-back
+  bool saved_ = false;                    // the journal holds the game to its end
 };
 
 bool KeptGame::Open(bool newGame) {
@@ -157,6 +162,7 @@ std::unique_ptr<journal::JournalTerminal> KeptGame::Start(lt::terminal::Terminal
     file_ = folder_->OpenGame(unfinished_.empty(), error);
     if (!file_) said_.push_back("the game could not be saved: " + error);
   }
+  saved_ = file_ != nullptr;
   if (!unfinished_.empty()) {
     return std::make_unique<journal::JournalTerminal>(live, file_.get(), std::move(unfinished_));
   }
@@ -166,22 +172,29 @@ std::unique_ptr<journal::JournalTerminal> KeptGame::Start(lt::terminal::Terminal
   return std::make_unique<journal::JournalTerminal>(live, file_.get(), header);
 }
 
-void KeptGame::End(journal::JournalTerminal& journal, lt::pc::EndReason reason) {
-  journal.Finish(reason);
+void KeptGame::End(journal::JournalTerminal& journal, lt::pc::ProgramEnd& end) {
+  if (auto stopped = journal.Finish(end.reason)) end = std::move(*stopped);
+  if (end.reason == lt::pc::EndReason::kReplayStopped) {  // kept as it was
+    end.detail = "the unfinished game in " + (folder_ ? folder_->GamePath() : std::string("?")) +
+                 " does not replay as it was played (" + end.detail + ")";
+    return;
+  }
+  saved_ = file_ && !journal.SaveFailure();
   if (journal.SaveFailure() && file_) {
     said_.push_back("the game could not be saved: " + *journal.SaveFailure() + " (" +
                     folder_->GamePath() + "); it went on unsaved");
   }
   const bool gameOver =
-      reason == lt::pc::EndReason::kGameOver || reason == lt::pc::EndReason::kBreak;
+      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
   std::string error;
   if (gameOver && file_ && !folder_->FinishGame(error)) said_.push_back(error);
 }
 
-void KeptGame::Stopped(const std::string& why) {
-  said_.push_back("the unfinished game in " + (folder_ ? folder_->GamePath() : "") +
-                  " does not replay as it was played (" + why +
-                  "): it is kept, and lockertrade --new starts a new game and keeps it aside");
+std::string KeptGame::Hint(const lt::pc::ProgramEnd& end) const {
+  if (end.reason == lt::pc::EndReason::kReplayStopped) {
+    return "it is kept, and lockertrade --new starts a new game and keeps it aside";
+  }
+  return saved_ ? std::string(lt::terminal::KeptGameHint()) : std::string();
 }
 
 void KeptGame::Tell() const {
@@ -203,20 +216,23 @@ int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
     WriteError(error);
     return 2;
   }
-  int status = 0;
-  try {
+  lt::pc::ProgramEnd end;
+  {
     journal::JournalOptions options;
     options.playback = true;
     journal::JournalTerminal playback(*terminal, nullptr, std::move(bytes), options);
     lt::console::Console console(playback);
-    if (lt::PlayWholeGame(console).reason == lt::pc::EndReason::kInputEnded) status = 1;
-  } catch (const journal::ReplayStopped& stopped) {
-    error = std::string(path) + " does not replay as it was played (" + stopped.what() + ")";
-    status = 2;
+    end = lt::PlayWholeGame(console);
   }
-  terminal.reset();  // hands the terminal back
-  if (status == 2) WriteError(error);
-  return status;
+  if (end.reason == lt::pc::EndReason::kReplayStopped) {
+    end.detail = std::string(path) + " does not replay as it was played (" + end.detail + ")";
+  }
+  terminal->SetEnd(end);
+  terminal.reset();  // hands the terminal back, then says why it ended where the game did not
+  if (end.reason == lt::pc::EndReason::kReplayStopped) return 2;
+  const bool gameEnded =
+      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
+  return gameEnded ? 0 : 1;
 }
 
 }  // namespace
@@ -245,20 +261,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   lt::pc::ProgramEnd end;
-  bool stopped = false;
-  try {
+  {
     const auto journal = kept.Start(*terminal);
+    terminal->SetEndHint(kept.Hint({lt::pc::EndReason::kSignal, "", 0}));  // for a signal's line
     lt::console::Console console(*journal);
     end = lt::PlayWholeGame(console);
-    kept.End(*journal, end.reason);
-  } catch (const journal::ReplayStopped& divergence) {
-    kept.Stopped(divergence.what());
-    stopped = true;
+    kept.End(*journal, end);
   }
+  terminal->SetEndHint(kept.Hint(end));
   terminal->SetEnd(end);
   terminal.reset();  // hands the terminal back, then says why it ended where the game did not
   kept.Tell();
-  if (stopped) return 2;
+  if (end.reason == lt::pc::EndReason::kReplayStopped) return 2;
   const bool gameEnded =
       end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
   return gameEnded ? 0 : 1;

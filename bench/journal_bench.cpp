@@ -89,7 +89,7 @@ void BM_WholeGameRecorded(benchmark::State& state) {
     journal::JournalTerminal recorder(live, &store, journal::Header{}, options);
     console::Console console(recorded ? static_cast<terminal::Terminal&>(recorder)
                                       : static_cast<terminal::Terminal&>(live));
-    benchmark::DoNotOptimize(PlayWholeGame(console));
+    benchmark::DoNotOptimize(PlayWholeGame(console).reason);
     bytes = store.bytes.size();
   }
   state.counters["journal_bytes"] = static_cast<double>(bytes);

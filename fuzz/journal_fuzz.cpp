@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -97,10 +98,12 @@ void Replay(const Bytes& bytes) {
   try {
     journal::JournalTerminal replay(live, nullptr, bytes);
     lt::console::Console console(replay);
-    const lt::pc::EndReason reason = lt::PlayWholeGame(console).reason;
-    replay.Finish(reason);
-  } catch (const journal::ReplayStopped& stopped) {
-    if (std::string(stopped.what()).empty()) Fail("a replay stopped without a word", bytes);
+    const lt::pc::ProgramEnd end = lt::PlayWholeGame(console);
+    const std::optional<lt::pc::ProgramEnd> stopped = replay.Finish(end.reason);
+    const lt::pc::ProgramEnd& last = stopped ? *stopped : end;
+    if (last.reason == lt::pc::EndReason::kReplayStopped && last.detail.empty()) {
+      Fail("a replay stopped without a word", bytes);
+    }
   } catch (const lt::terminal::ScriptExhausted&) {
     // the hand-over reached: the game waits for a key nobody gives
   }

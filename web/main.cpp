@@ -4,9 +4,9 @@
 // the page hears of the hand-over (with the day shown last), of a stored game that
 // cannot be replayed, of a replay that went another way, and of the end. The last
 // screen stays on the page; a new game is a fresh instance of the program. The edition
-// is built without exceptions: an end inside the game is told to the page where it
-// happens (lt::pc::EndWithoutUnwinding), the journal finished first, and so is a replay
-// that goes another way (lt::terminal::journal::StopReplayWithoutUnwinding).
+// is built without exceptions: an end inside the game, a replay that goes another way
+// among them, is told to the page where it happens (lt::pc::EndWithoutUnwinding), the
+// journal finished first.
 // Before each frame the page also hears what the arrows do now, from the console.
 #include <optional>
 #include <string>
@@ -66,9 +66,27 @@ std::optional<std::vector<std::uint8_t>> GameToResume() {
   return saved;
 }
 
-// The game ended, wherever it did: its journal finished by the end's reason.
-void FinishJournal(void* recorder, const lt::pc::ProgramEnd& end) {
-  static_cast<journal::JournalTerminal*>(recorder)->Finish(end.reason);
+// The game ended, wherever it did: the journal finished by the end's reason, then the
+// page told of the end, or of a replay that went another way, whose journal the page
+// keeps as it begins a new game. The status the page was told of the end.
+int EndGame(std::optional<journal::JournalTerminal>& recorder, const lt::pc::ProgramEnd& end) {
+  std::optional<lt::pc::ProgramEnd> stopped;
+  if (end.reason == lt::pc::EndReason::kReplayStopped) {
+    stopped = end;
+  } else if (recorder) {
+    stopped = recorder->Finish(end.reason);
+  }
+  if (stopped) {
+    lt::web::TellPage(JournalNews::kStopped, 0, stopped->detail);
+    return 0;
+  }
+  const int status = lt::web::EndStatus(end.reason);
+  lt::web::AnnounceEnd(status);
+  return status;
+}
+
+void EndAnywhere(void* recorder, const lt::pc::ProgramEnd& end) {
+  EndGame(*static_cast<std::optional<journal::JournalTerminal>*>(recorder), end);
 }
 
 }  // namespace
@@ -87,6 +105,7 @@ int main() {
     lt::web::TellPage(JournalNews::kResumed, watch->Day());
   };
   std::optional<journal::JournalTerminal> recorder;
+  lt::web::AtTheEnd(&EndAnywhere, &recorder);  // a replay may stop as it begins
   if (std::optional<std::vector<std::uint8_t>> saved = GameToResume()) {
     recorder.emplace(terminal, &store, std::move(*saved), std::move(options));
   } else {
@@ -96,7 +115,6 @@ int main() {
         journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()},
         std::move(options));
   }
-  lt::web::BeforeTheEnd(&FinishJournal, &*recorder);
   int status = 0;
   {
     lt::web::ResumeWatch watching(*recorder);
@@ -107,10 +125,8 @@ int main() {
     terminal.BeforeEachFrame(&ArrowWatch::Tell, &arrows);
     const lt::pc::ProgramEnd end = lt::PlayWholeGame(game);
     terminal.BeforeEachFrame(nullptr, nullptr);
-    lt::web::BeforeTheEnd(nullptr, nullptr);
-    recorder->Finish(end.reason);
-    status = lt::web::EndStatus(end.reason);
+    lt::web::AtTheEnd(nullptr, nullptr);
+    status = EndGame(recorder, end);
   }
-  lt::web::AnnounceEnd(status);
   return status;
 }

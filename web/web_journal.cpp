@@ -1,8 +1,6 @@
 // The page's journal functions called from C++ (implemented in web/library.js).
 #include "web/web_journal.hpp"
 
-#include <cstdlib>
-
 extern "C" {
 int lt_journal_size();
 void lt_journal_read(std::uint8_t* out, int size);
@@ -10,7 +8,6 @@ int lt_journal_append(const std::uint8_t* bytes, int size);
 void lt_journal_random(std::uint8_t* out, int size);
 int lt_journal_failure(char* out, int size);
 void lt_journal_news(int news, int day, const char* text, int length);
-void lt_halt();
 }
 
 namespace lt::web {
@@ -46,12 +43,3 @@ void TellPage(JournalNews news, int day, std::string_view text) {
 }
 
 }  // namespace lt::web
-
-// The web edition is built without exceptions: a replay that goes another way is told
-// to the page where it happens, and the program sleeps for good in lt_halt; the page
-// keeps the journal and begins a new game in a new instance.
-void lt::terminal::journal::StopReplayWithoutUnwinding(const std::string& why) {
-  web::TellPage(web::JournalNews::kStopped, 0, why);
-  lt_halt();
-  std::abort();  // lt_halt does not return
-}

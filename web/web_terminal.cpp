@@ -106,13 +106,13 @@ void WebTerminal::Resume(std::uint8_t keyboardStatus) {
 void AnnounceEnd(int status) { lt_end(status); }
 
 namespace {
-void (*beforeTheEnd)(void*, const pc::ProgramEnd&) = nullptr;
-void* beforeTheEndContext = nullptr;
+void (*atTheEnd)(void*, const pc::ProgramEnd&) = nullptr;
+void* atTheEndContext = nullptr;
 }  // namespace
 
-void BeforeTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context) {
-  beforeTheEnd = fn;
-  beforeTheEndContext = context;
+void AtTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context) {
+  atTheEnd = fn;
+  atTheEndContext = context;
 }
 
 int EndStatus(pc::EndReason reason) { return reason == pc::EndReason::kBreak ? 1 : 0; }
@@ -128,8 +128,11 @@ void AnnounceArrows(std::string_view labels) {
 // the last screen and drops the program (a new game is a new instance), so no frame
 // below needs unwinding: nothing of the browser backend has to be given back.
 void lt::pc::EndWithoutUnwinding(const ProgramEnd& end) {
-  if (web::beforeTheEnd != nullptr) web::beforeTheEnd(web::beforeTheEndContext, end);
-  web::AnnounceEnd(web::EndStatus(end.reason));
+  if (web::atTheEnd != nullptr) {
+    web::atTheEnd(web::atTheEndContext, end);
+  } else {
+    web::AnnounceEnd(web::EndStatus(end.reason));
+  }
   lt_halt();
   std::abort();  // lt_halt does not return
 }

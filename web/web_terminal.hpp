@@ -49,9 +49,9 @@ class WebTerminal final : public terminal::Terminal {
 // Tells the page that the program has ended; the last screen stays.
 void AnnounceEnd(int status);
 
-// Runs fn(context, end) when the game ends, wherever it ends, before the page is told
-// (main.cpp: the journal finished).
-void BeforeTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context);
+// What the program does when the game ends, wherever it ends (main.cpp: the journal
+// finished, then the page told); without it the page is told of the end.
+void AtTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context);
 
 // The status the page is told: 1 after Ctrl+Break, 0 after every other end.
 int EndStatus(pc::EndReason reason);

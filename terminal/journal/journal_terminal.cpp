@@ -49,20 +49,24 @@ JournalTerminal::JournalTerminal(Terminal& live, JournalStore* store,
       store_(store),
       options_(std::move(options)),
       replaying_(true),
-      journal_(std::move(journal)) {
-  std::string error;
-  std::size_t offset = 0;
-  if (!ReadHeader(journal_, error, offset)) {
-    // Not replayable at all: the game runs live, unrecorded, and says why at once.
-    StopReplay(error);
-  }
-  reader_ = std::make_unique<Reader>(journal_, offset);
-  Advance();
-}
+      journal_(std::move(journal)) {}
 
 JournalTerminal::~JournalTerminal() = default;
 
 // ---- Replaying ---------------------------------------------------------------------------
+
+// The header and the first record, at the first call of the console: a fault there ends
+// the run as any other fault of the replay does.
+void JournalTerminal::Begin() {
+  if (reader_) return;
+  std::string error;
+  std::size_t offset = 0;
+  if (!ReadHeader(journal_, error, offset)) {
+    pc::EndRun({pc::EndReason::kReplayStopped, "the journal: " + error});
+  }
+  reader_ = std::make_unique<Reader>(journal_, offset);
+  Advance();
+}
 
 void JournalTerminal::Advance() {
   Record record;
@@ -70,7 +74,7 @@ void JournalTerminal::Advance() {
   const Reader::Status status = reader_->Next(record);
   if (status == Reader::Status::kError) {
     next_.reset();
-    StopReplay("the journal " + reader_->Error());
+    pc::EndRun({pc::EndReason::kReplayStopped, "the journal: " + reader_->Error()});
   }
   if (status == Reader::Status::kEnd) {
     next_.reset();
@@ -85,8 +89,9 @@ void JournalTerminal::Advance() {
 void JournalTerminal::Stop(const std::string& call) {
   const std::string held =
       next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
-  StopReplay("the game asked for " + call + " where the journal holds " + held + " (record " +
-             std::to_string(replayed_ + 1) + ")");
+  pc::EndRun({pc::EndReason::kReplayStopped, "the game asked for " + call +
+                                                 " where the journal holds " + held + " (record " +
+                                                 std::to_string(replayed_ + 1) + ")"});
 }
 
 // The first call beyond the journal: the live backend shows the screen as it stood,
@@ -143,6 +148,7 @@ void JournalTerminal::TrackHeld(const std::vector<pc::KeyEvent>& events) {
 
 bool JournalTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
   if (replaying_) {
+    Begin();
     if (next_ && pendingPolls_ > 0) {
       --pendingPolls_;
       events.clear();
@@ -185,6 +191,7 @@ void JournalTerminal::RecordArrival(const std::vector<pc::KeyEvent>& events) {
 
 std::int64_t JournalTerminal::MonotonicMs() {
   if (replaying_) {
+    Begin();
     if (NextIs(RecordKind::kClock)) {
       const std::int64_t reading = next_->clock;
       Pace(reading);
@@ -203,6 +210,7 @@ std::int64_t JournalTerminal::MonotonicMs() {
 
 TimeOfDay JournalTerminal::LocalTime() {
   if (replaying_) {
+    Begin();
     if (NextIs(RecordKind::kTimeOfDay)) {
       const TimeOfDay time = next_->time;
       ++replayed_;
@@ -220,10 +228,12 @@ TimeOfDay JournalTerminal::LocalTime() {
 
 void JournalTerminal::Wait(std::int64_t deadlineMs) {
   if (replaying_) {
+    Begin();
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
-        StopReplay("the screen before the wait of record " + std::to_string(replayed_ + 1) +
-                   " is not the one recorded");
+        pc::EndRun({pc::EndReason::kReplayStopped, "the screen before the wait of record " +
+                                                       std::to_string(replayed_ + 1) +
+                                                       " is not the one recorded"});
       }
       ++replayed_;
       Advance();
@@ -281,9 +291,13 @@ void JournalTerminal::Beep() {
   if (!replaying_ || options_.playback) live_.Beep();
 }
 
-void JournalTerminal::Finish(pc::EndReason reason) {
+std::optional<pc::ProgramEnd> JournalTerminal::Finish(pc::EndReason reason) {
+  if (reason == pc::EndReason::kReplayStopped) return std::nullopt;
   if (replaying_) {
-    if (!AtEnd()) StopReplay("the game ended before its journal did");
+    Begin();
+    if (!AtEnd()) {
+      return pc::ProgramEnd{pc::EndReason::kReplayStopped, "the game ended before its journal did"};
+    }
     const std::optional<std::int64_t> last = reader_->LastClock();
     encoder_.ContinueFrom(last);
     replaying_ = false;
@@ -297,6 +311,7 @@ void JournalTerminal::Finish(pc::EndReason reason) {
   }
   Flush();
   Sync();
+  return std::nullopt;
 }
 
 // ---- Writing ------------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,25 +42,6 @@ class JournalStore {
   ~JournalStore() = default;
 };
 
-// The replay went another way than the game that was recorded (or its journal is
-// damaged where Check did not look): nothing more is replayed or written.
-struct ReplayStopped : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Provided by a platform built without exceptions: makes a stopped replay known as main
-// would (the reason given) and never returns.
-[[noreturn]] void StopReplayWithoutUnwinding(const std::string& why);
-
-// Stops the replay: throws ReplayStopped to main, or without exceptions ends it here.
-[[noreturn]] inline void StopReplay(const std::string& why) {
-#if defined(__cpp_exceptions)
-  throw ReplayStopped(why);
-#else
-  StopReplayWithoutUnwinding(why);
-#endif
-}
-
 struct JournalOptions {
   // While a wait with a deadline blocks, the clock is written this often, so that a
   // resumed wait keeps only its remaining time. 0: waits are forwarded whole (for
@@ -84,7 +64,10 @@ class JournalTerminal final : public Terminal {
   JournalTerminal(Terminal& live, JournalStore* store, const Header& header,
                   JournalOptions options = {});
   // An unfinished game: its journal (as Check accepted it) is replayed first, and the
-  // records of the game from the hand-over on are appended to the store after it.
+  // records of the game from the hand-over on are appended to the store after it. A
+  // replay that goes another way than the game recorded (or a journal damaged where
+  // Check did not look) ends the run (pc::EndRun) with kReplayStopped and where it went
+  // another way; nothing more is replayed or written.
   JournalTerminal(Terminal& live, JournalStore* store, std::vector<std::uint8_t> journal,
                   JournalOptions options = {});
   JournalTerminal(const JournalTerminal&) = delete;
@@ -101,9 +84,10 @@ class JournalTerminal final : public Terminal {
 
   // The run has ended. An end of the game's own (kGameOver, kBreak) finishes the
   // journal; any other leaves it to be resumed. What is recorded is written and
-  // synced; a run that ended inside the replay shows its last screen. Throws
-  // ReplayStopped when the game ended before its journal did.
-  void Finish(pc::EndReason reason);
+  // synced; a run that ended inside the replay shows its last screen. A game that
+  // ended before its journal did is a replay that went another way: that end is given
+  // back (kReplayStopped), and nothing is written.
+  std::optional<pc::ProgramEnd> Finish(pc::EndReason reason);
 
   bool Replaying() const { return replaying_; }
   std::size_t RecordsReplayed() const { return replayed_; }
@@ -113,6 +97,7 @@ class JournalTerminal final : public Terminal {
   const std::optional<std::string>& SaveFailure() const { return failure_; }
 
  private:
+  void Begin();
   void Advance();
   bool AtEnd() const { return !next_ || next_->kind == RecordKind::kEnd; }
   bool NextIs(RecordKind kind) const { return next_ && next_->kind == kind && pendingPolls_ == 0; }

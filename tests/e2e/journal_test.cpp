@@ -1,10 +1,11 @@
-// The real program's journal in a pseudo-terminal: a game cut by a hang-up or SIGKILL
-// in a half-typed answer starts again at the same screen, the cursor where it was, and
-// goes on as the same game; a terminal that became too small shows the size message
-// first; --new starts afresh and keeps the unfinished game aside; a second game of the
-// same user is refused, naming the process; an unreadable, a cut, a foreign journal
-// and one of another version are each told and kept; a game that ended by its own
-// rules leaves its journal as the last game, and the next start is a new game.
+// The real program's journal in a pseudo-terminal: a game cut by a hang-up, a signal or
+// SIGKILL in a half-typed answer says how to go on (where it can) and starts again at
+// the same screen, the cursor where it was, and goes on as the same game; a terminal that became
+// too small shows the size message first; --new starts afresh and keeps the unfinished game aside;
+// a second game of the same user is refused, naming the process; an unreadable, a cut, a foreign
+// journal and one of another version are each told and kept; a game that ended by its own rules
+// leaves its journal as the last game, and the next start is a new game; a game that cannot be
+// saved plays on and says so once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,21 +127,34 @@ void ResumeAndGoOn(const StateFolder& state, const Shown& before) {
   EXPECT_TRUE(fs::exists(state.LastGame()));
 }
 
-TEST(Journal, AGameCutByAHangUpOrAKillStartsAgainAtTheSameScreenAndGoesOn) {
-  for (const bool hangUp : {true, false}) {
-    SCOPED_TRACE(hangUp ? "hang-up" : "SIGKILL");
+TEST(Journal, AGameCutByAHangUpASignalOrAKillStartsAgainAtTheSameScreenAndGoesOn) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the terminal hangs up
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"hang-up", 0,
+       "lockertrade: the terminal hung up; the game is kept: run lockertrade to go on\n"},
+      {"SIGTERM", SIGTERM,
+       "lockertrade: ended by SIGTERM: Terminated; the game is kept: run lockertrade to go on\n"},
+      {"SIGKILL", SIGKILL, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
     const StateFolder state;
     Shown before;
     {
       PtyProcess p(LT_GAME_BINARY, state.Options());
       PlayIntoAnAnswer(p);
       before = ShownOn(p);
-      if (hangUp) {
+      if (c.signal == 0) {
         p.HangUp();
       } else {
-        p.Signal(SIGKILL);
+        p.Signal(c.signal);
       }
       ASSERT_TRUE(p.WaitForExit().has_value());
+      EXPECT_EQ(p.ErrorOutput(), c.told);
     }
     EXPECT_EQ(Mode(state.Folder()), 0700);
     EXPECT_EQ(Mode(state.Game()), 0600);
@@ -261,6 +275,24 @@ TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
     }
     EXPECT_EQ(p.Text().find_first_not_of(" \n"), std::string::npos) << "the terminal untouched";
   }
+}
+
+TEST(Journal, AGameThatCannotBeSavedPlaysOnAndSaysSoOnceAtTheEnd) {
+  // A folder that cannot be made: its parent is a file.
+  const StateFolder state;
+  Write(state.Folder() + "-file", "x");
+  PtyOptions options = state.Options();
+  options.environment = {"XDG_STATE_HOME=" + state.Folder() + "-file"};
+  PtyProcess p(LT_GAME_BINARY, options);
+  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade")) << p.Text();
+  p.Send(kF12);
+  ASSERT_TRUE(p.WaitForText("* 1. Price List"));
+  p.Send("q");
+  const auto status = p.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(p.ErrorOutput(), "lockertrade: the game could not be saved: cannot make the folder " +
+                                 state.Folder() + "-file/lockertrade (Not a directory)\n");
 }
 
 }  // namespace

@@ -53,17 +53,15 @@ TEST(CommittedJournals, EachReplaysToTheGameOverScreenAtThisReplayVersion) {
 
     terminal::HeadlessTerminal nobody;  // no key: the journal alone plays the game
     SpyTerminal live(nobody);
-    pc::EndReason reason = pc::EndReason::kInputEnded;
-    try {
+    pc::ProgramEnd end;
+    {
       journal::JournalTerminal replay(live, nullptr, bytes);
       console::Console console(replay);
-      reason = PlayWholeGame(console).reason;
-      replay.Finish(reason);
+      end = PlayWholeGame(console);
+      if (auto stopped = replay.Finish(end.reason)) end = *stopped;
       EXPECT_EQ(replay.RecordsReplayed(), summary->records - 1);  // all but the end
-    } catch (const journal::ReplayStopped& stopped) {
-      FAIL() << stopped.what() << kRecordAgain;
     }
-    EXPECT_EQ(reason, pc::EndReason::kGameOver);
+    ASSERT_EQ(end.reason, pc::EndReason::kGameOver) << end.detail << kRecordAgain;
     ASSERT_EQ(live.screens.size(), 1U) << "a replay shows only where it ends";
     const std::string shown = live.screens[0].Dump();
     EXPECT_NE(shown.find("Game Over"), std::string::npos) << shown;

@@ -3,9 +3,9 @@
 // journal, where the live backend shows the last screen; the clock goes on from the
 // last value recorded, a wait cut short keeps only its remaining time, keys held at the
 // end are let go in one recorded arrival; a playback paces the screens as recorded; a
-// replay that goes another way stops and says where; each arrival is stored before the console gets it and the store synced
-// before each wait; a failed write costs the game nothing; only the game's own ends
-// finish the journal.
+// replay that goes another way stops and says where; each arrival is stored before the console gets
+// it and the store synced before each wait; a failed write costs the game nothing; only the game's
+// own ends finish the journal.
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <gtest/gtest.h>
@@ -187,8 +187,10 @@ TEST(JournalTerminal, APlaybackShowsEveryScreenAtTheRecordedPaceUntilItsEndOrAKe
     std::int64_t stoppedAt;
   };
   const Case kCases[] = {
-      {"to the journal's end, the last wait's marks paced too", 0,
-       {"present A", "beep", "present B", "present C"}, 105000},
+      {"to the journal's end, the last wait's marks paced too",
+       0,
+       {"present A", "beep", "present B", "present C"},
+       105000},
       {"a key half a second in", 100500, {"present A", "beep", "present B"}, 100500},
   };
   for (const Case& c : kCases) {
@@ -342,8 +344,9 @@ TEST(JournalTerminal, AReplayThatGoesAnotherWayStopsAndSaysWhere) {
             Make(replay, call);
         }
       }
-    } catch (const journal::ReplayStopped& stopped) {
-      told = stopped.what();
+    } catch (const pc::ProgramEnd& end) {
+      EXPECT_EQ(end.reason, pc::EndReason::kReplayStopped) << c.name;
+      told = end.detail;
     }
     EXPECT_EQ(told, c.told) << c.name;
   }
@@ -351,7 +354,10 @@ TEST(JournalTerminal, AReplayThatGoesAnotherWayStopsAndSaysWhere) {
   terminal::HeadlessTerminal live;
   journal::JournalTerminal replay(live, nullptr, recorded);
   Make(replay, Time());
-  EXPECT_THROW(replay.Finish(pc::EndReason::kGameOver), journal::ReplayStopped);
+  const std::optional<pc::ProgramEnd> stopped = replay.Finish(pc::EndReason::kGameOver);
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_EQ(stopped->reason, pc::EndReason::kReplayStopped);
+  EXPECT_EQ(stopped->detail, "the game ended before its journal did");
 }
 
 TEST(JournalTerminal, EachArrivalIsStoredBeforeTheConsoleGetsItAndTheStoreSyncedBeforeEachWait) {

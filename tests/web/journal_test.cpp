@@ -102,12 +102,12 @@ struct Replay {
   bool Run() {
     try {
       console::Console game(watch);
-      PlayWholeGame(game);
+      const pc::ProgramEnd end = PlayWholeGame(game);
+      if (end.reason == pc::EndReason::kReplayStopped) {
+        error = end.detail;
+        return false;
+      }
     } catch (const terminal::ScriptExhausted&) {
-      return true;
-    } catch (const journal::ReplayStopped& stopped) {
-      error = stopped.what();
-      return false;
     }
     return true;
   }
