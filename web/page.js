@@ -19,6 +19,7 @@ const endMessage = document.getElementById('end-message');
 const loadError = document.getElementById('load-error');
 const loadErrorText = document.getElementById('load-error-text');
 const retryButton = document.getElementById('retry');
+document.getElementById('page-start').hidden = true;  // the page's modules have loaded
 
 // ---- Loading the program. -------------------------------------------------------------
 
