@@ -152,6 +152,12 @@ function onPointerUp(event) {
   if (hold.button === breakButton) releaseBreak(); else release(hold.button);
 }
 
+// A mouse's left button let go while another button is down ends in no pointerup,
+// only in a move whose buttons no longer include it: the key is released then.
+function onPointerMove(event) {
+  if ((event.buttons & 1) === 0 && held.has(event.pointerId)) onPointerUp(event);
+}
+
 // The click that follows a pointer's press and release is ignored; a click of no pointer
 // (assistive technology activates a button so) is a whole tap.
 function onClick(event) {
@@ -251,6 +257,7 @@ export function startTouchPanel(options) {
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
     panel.addEventListener(type, onPointerUp);
   }
+  panel.addEventListener('pointermove', onPointerMove);
   panel.addEventListener('click', onClick);
   panel.addEventListener('contextmenu', (event) => event.preventDefault());  // long presses
   keyboardButton.addEventListener('pointerdown', (event) => event.preventDefault());
