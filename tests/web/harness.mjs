@@ -232,6 +232,15 @@ export class GamePage {
     }, [row, column]);
   }
 
+  // A reload that begins a new game, for the tests of loading rather than of the kept
+  // game: the journal's storage emptied first, so that the load finds no game to resume.
+  async reloadAsNew() {
+    await this.page.evaluate(() => {
+      for (const key of Object.keys(localStorage)) if (key.startsWith('lockertrade.journal')) localStorage.removeItem(key);
+    });
+    return this.page.reload();
+  }
+
   async press(key, times = 1) {
     for (let i = 0; i < times; ++i) await this.page.keyboard.press(key);
   }
