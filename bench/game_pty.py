@@ -1,6 +1,7 @@
 # The real program started as the foreground job of its own session on a new
 # pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
-# process id, and the monotonic clock read just before exec; and what it has written.
+# process id, and the monotonic clock read just before exec; and what it has written,
+# read without waiting past a time limit.
 import fcntl
 import os
 import select

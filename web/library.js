@@ -1,6 +1,8 @@
 // The functions the browser backend imports, linked into the program's glue with
-// --js-library. Each one hands over to the page's host object (Module.ltHost, set by
-// web/page.js), so the page keeps the key queue, the canvas and the audio.
+// --js-library: take a key, wait (an Asyncify sleep), present, the arrows' meaning, the
+// clocks, the beep, the end, and the last sleep after it. Each one hands over to the
+// page's host object (Module.ltHost, set by web/page.js), so the page keeps the key
+// queue, the canvas and the audio.
 mergeInto(LibraryManager.library, {
   lt_take_key: function (key, keySize, code, codeSize) {
     var e = Module['ltHost'].takeKey();

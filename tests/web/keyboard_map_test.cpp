@@ -1,6 +1,7 @@
 // The browser keyboard mapped to the PC's: tables of browser key events and the PC
-// events they become, in both keyboard modes; then whole sequences read back through
-// the PC keyboard's own translation, so that each layout types what its keys say.
+// events they become, in both keyboard modes; whole sequences on several layouts read
+// back through the PC keyboard's own translation, so that each layout types what its
+// keys say; and the touch panel's whole presses, letting go of all they pressed.
 #include "web/keyboard_map.hpp"
 
 #include <gtest/gtest.h>
