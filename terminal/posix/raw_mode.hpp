@@ -2,7 +2,7 @@
 // modes, the precomputed hand-back bytes and the self-pipe live in the one record the
 // signal handlers read, so that any signal that would end or stop the process gives the
 // terminal back with async-signal-safe calls only, and a resize or continue wakes the
-// wait. Before the terminal is touched, the wait for the foreground.
+// wait. Also the wait for the foreground before the terminal is touched.
 #pragma once
 
 #include <sys/types.h>
