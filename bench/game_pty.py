@@ -1,11 +1,15 @@
 # The real program started as the foreground job of its own session on a new
 # pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
 # process id, and the monotonic clock read just before exec; and what it has written,
-# read without waiting past a time limit.
+# read without waiting past a time limit. Each start gets a journal folder of its own
+# (XDG_STATE_HOME), so that no run resumes another's game or touches the user's.
+import atexit
 import fcntl
 import os
 import select
+import shutil
 import struct
+import tempfile
 import termios
 import time
 
@@ -14,10 +18,18 @@ import time
 UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm"}
 
 
-def start(binary, terminal_env=None):
+def state_folder():
+    """A fresh folder for XDG_STATE_HOME, removed when the script ends."""
+    folder = tempfile.mkdtemp(prefix="lt-state-")
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
+def start(binary, terminal_env=None, state_home=None):
     """Forks and execs `binary` on a new pseudo-terminal. `terminal_env` replaces those
-    variables (and drops NO_COLOR); None keeps the environment as it is. Returns
-    (master, pid, exec_ns)."""
+    variables (and drops NO_COLOR); None keeps the environment as it is. XDG_STATE_HOME
+    is `state_home`, or a fresh folder. Returns (master, pid, exec_ns)."""
+    state = state_home or state_folder()
     master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     clock_read, clock_write = os.pipe()
@@ -34,6 +46,7 @@ def start(binary, terminal_env=None):
         if terminal_env is not None:
             env.pop("NO_COLOR", None)
             env.update(terminal_env)
+        env["XDG_STATE_HOME"] = state
         os.write(clock_write, str(time.monotonic_ns()).encode())
         os.close(clock_write)
         os.execve(binary, [binary], env)

@@ -1,9 +1,9 @@
 // The backend every game test runs on, and the console's step observer: key events
 // scripted to arrive at the game's next wait, at its N-th step point or at a moment of
-// a fake clock that jumps to the next deadline (so no test sleeps), and read access to
-// what was presented, the beeps and a log of step points and handlers. Every scripted
-// group of events is one arrival: the events came in together, as what one read of a
-// real terminal brings.
+// a fake clock (which may start at any moment and time of day) that jumps to the next
+// deadline (so no test sleeps), and read access to what was presented, the beeps and a
+// log of step points and handlers. Every scripted group of events is one arrival: the
+// events came in together, as what one read of a real terminal brings.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,17 @@ class HeadlessTerminal final : public Terminal, public console::StepObserver {
   HeadlessTerminal& AtStep(std::uint64_t step, Events group);
   // Events when the fake clock reaches the moment, one arrival per group.
   HeadlessTerminal& AtTime(std::int64_t ms, Events group);
+  // The fake clock starts at this moment instead of 0 (a machine that has run a while,
+  // or one that goes on where another stopped).
+  HeadlessTerminal& StartClockAt(std::int64_t ms) {
+    now_ = ms;
+    return *this;
+  }
+  // The time of day at the clock's 0 (12:00 unless set); it goes on with the clock.
+  HeadlessTerminal& StartTimeOfDay(TimeOfDay time) {
+    timeOfDay_ = time;
+    return *this;
+  }
 
   // ---- Terminal.
   bool TakeArrival(Events& events) override;
