@@ -43,6 +43,7 @@ MAN_PAGE = re.compile(r'\.[1-9]$')
 
 ENTRY = re.compile(r'^- `([^`]+)`: ?(.*)$')
 HEADING_FOLDER = re.compile(r'`([^`]*/)`')
+CONFLICT = re.compile(r'^(<{7}|\|{7}|={7}|>{7})( |$)')
 
 
 class MapError(Exception):
@@ -172,17 +173,32 @@ class Section:
         self.entries = {}  # path -> description
 
 
-def parse_map(text):
-    """The map as it stands: its opening, its sections and every entry's text."""
+def parse_map(text, notes=None):
+    """The map as it stands: its opening, its sections and every entry's text.
+
+    The marker lines of a merge conflict are passed over, so that both sides' lines
+    count: a map that two branches changed is mended by writing it again."""
     opening, sections, entries = [], [], {}
-    for line in text.split('\n'):
+    headings, current = {}, None
+    for number, line in enumerate(text.split('\n'), 1):
         match = ENTRY.match(line)
-        if line.startswith('## '):
-            sections.append(Section(line))
+        if CONFLICT.match(line):
+            if notes is not None:
+                notes.append('%s:%d: a merge conflict\'s marker, passed over: the lines of '
+                             'both sides are kept' % (MAP, number))
+        elif line.startswith('## '):
+            if line not in headings:  # both sides of a conflict may hold a heading
+                headings[line] = Section(line)
+                sections.append(headings[line])
+            current = headings[line]
         elif match:
-            entries[match.group(1)] = match.group(2)
-        elif sections:
-            sections[-1].intro.append(line)
+            path, description = match.groups()
+            if notes is not None and entries.get(path, description) != description:
+                notes.append('%s: two lines in %s; the later is kept: %s'
+                             % (path, MAP, description))
+            entries[path] = description
+        elif current is not None:
+            current.intro.append(line)
         else:
             opening.append(line)
     for section in sections:
@@ -227,11 +243,12 @@ def build(root):
     Raises MapError when a file has no description to give."""
     with open(os.path.join(root, MAP), encoding='utf-8') as f:
         current = f.read()
-    opening, sections, written = parse_map(current)
+    notes = []
+    opening, sections, written = parse_map(current, notes)
     if not sections:
         raise MapError(['%s has no "## " heading to put the files under' % MAP])
     folders_written = [p for p in written if p.endswith('/')]
-    problems, notes = [], []
+    problems = []
     for path in list_files(root):
         covered = [p for p in folders_written if path.startswith(p)]
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
@@ -291,6 +308,9 @@ def check(root):
     if current == wanted:
         print('%s shows every file, each source file by its opening comment' % MAP)
         return 0
+    for note in notes:  # what a merge left: its conflict's markers, lines twice
+        if note.startswith(MAP + ':') or ' two lines in ' in note:
+            print(note)
     _, _, now = parse_map(current)
     _, _, then = parse_map(wanted)
     for path in sorted(set(now) | set(then), key=sort_key):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # The code map's script on small trees of its own: the opening comment of each kind of
 # file, the map written and checked (a new file, a changed header, a file without a
-# description, a removed file, a new folder), and the files listed with and without git.
-# Run by CTest; python3 tests/code_map_test.py runs it by hand.
+# description, a removed file, a new folder, a map a merge left in conflict), and the
+# files listed with and without git. Run by CTest; python3 tests/code_map_test.py runs
+# it by hand.
 import contextlib
 import io
 import os
@@ -169,6 +170,42 @@ class Stale(unittest.TestCase):
         self.assertIn('core/a.cpp: its line now shows its opening comment; it said: '
                       'What A does, as a map line said.', out)
         self.assertIn('- `core/a.cpp`: What A does.\n', self.tree.read('CODE-MAP.md'))
+
+    def test_a_map_left_in_conflict_by_a_merge(self):
+        # Two branches each added a picture at the same place; one also wrote a line by
+        # hand for its new source file, and a heading for its new folder.
+        self.tree.put('doc/left.png', '\x89PNG')
+        self.tree.put('doc/right.png', '\x89PNG')
+        self.tree.put('core/b.hpp', '// B, from the right.\n')
+        self.tree.put('tools/t.py', '# A tool.\n')
+        self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md').replace(
+            '- `doc/logo.png`: The logo.\n',
+            '- `doc/logo.png`: The logo.\n'
+            '<<<<<<< HEAD\n'
+            '- `doc/left.png`: The left picture.\n'
+            '=======\n'
+            '- `core/b.hpp`: B, as its branch wrote it.\n'
+            '- `doc/right.png`: The right picture.\n'
+            '\n'
+            '## Tools (`tools/`)\n'
+            '>>>>>>> right\n'))
+        self.assert_stale("CODE-MAP.md:8: a merge conflict's marker",
+                          'core/b.hpp: its line in CODE-MAP.md is not its opening comment',
+                          'tools/t.py: no line')
+        self.assertEqual(self.tree.read('CODE-MAP.md'), MAP_HEAD +
+                         '## Top (`doc/`)\n'
+                         '- `CODE-MAP.md`: The map.\n'
+                         '- `doc/left.png`: The left picture.\n'
+                         '- `doc/logo.png`: The logo.\n'
+                         '- `doc/right.png`: The right picture.\n'
+                         '\n'
+                         '## Tools (`tools/`)\n'
+                         '- `tools/t.py`: A tool.\n'
+                         '\n'
+                         '## Core (`core/`)\n'
+                         '- `core/a.hpp`: A owns the first thing, in two lines.\n'
+                         '- `core/a.cpp`: What A does.\n'
+                         '- `core/b.hpp`: B, from the right.\n')
 
     def test_files_go_under_the_longest_folder_a_heading_names(self):
         self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md') +
