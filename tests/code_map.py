@@ -8,7 +8,8 @@
 #
 # The source folder defaults to the one above this script. Everything in the map that
 # is not a file's line (the title and opening, the headings and their introductions, the
-# lines of files without comments) is read from the map as it stands and written back.
+# lines of files without comments) is read from the map as it stands and written back;
+# a map that a merge left in conflict is read from the two sides git holds instead.
 # Python 3 standard library only.
 import difflib
 import fnmatch
@@ -43,7 +44,7 @@ MAN_PAGE = re.compile(r'\.[1-9]$')
 
 ENTRY = re.compile(r'^- `([^`]+)`: ?(.*)$')
 HEADING_FOLDER = re.compile(r'`([^`]*/)`')
-CONFLICT = re.compile(r'^(<{7}|\|{7}|={7}|>{7})( |$)')
+CONFLICT = re.compile(r'^(<{7}|\|{7}|={7}|>{7})( |$)', re.M)
 
 
 class MapError(Exception):
@@ -173,37 +174,81 @@ class Section:
         self.entries = {}  # path -> description
 
 
-def parse_map(text, notes=None):
-    """The map as it stands: its opening, its sections and every entry's text.
-
-    The marker lines of a merge conflict are passed over, so that both sides' lines
-    count: a map that two branches changed is mended by writing it again."""
+def parse_map(text):
+    """The map as it stands: its opening, its sections and every entry's text."""
     opening, sections, entries = [], [], {}
-    headings, current = {}, None
-    for number, line in enumerate(text.split('\n'), 1):
+    for line in text.split('\n'):
         match = ENTRY.match(line)
-        if CONFLICT.match(line):
-            if notes is not None:
-                notes.append('%s:%d: a merge conflict\'s marker, passed over: the lines of '
-                             'both sides are kept' % (MAP, number))
-        elif line.startswith('## '):
-            if line not in headings:  # both sides of a conflict may hold a heading
-                headings[line] = Section(line)
-                sections.append(headings[line])
-            current = headings[line]
+        if line.startswith('## '):
+            sections.append(Section(line))
         elif match:
-            path, description = match.groups()
-            if notes is not None and entries.get(path, description) != description:
-                notes.append('%s: two lines in %s; the later is kept: %s'
-                             % (path, MAP, description))
-            entries[path] = description
-        elif current is not None:
-            current.intro.append(line)
+            entries[match.group(1)] = match.group(2)
+        elif sections:
+            sections[-1].intro.append(line)
         else:
             opening.append(line)
     for section in sections:
         section.intro = trim_blank(section.intro)
     return trim_blank(opening), sections, entries
+
+
+def git_side(root, stage):
+    """The map as git holds it during a merge: stage 1 the base, 2 ours, 3 theirs."""
+    try:
+        return subprocess.run(['git', '-C', root, 'show', ':%d:%s' % (stage, MAP)],
+                              capture_output=True, check=True).stdout.decode('utf-8')
+    except (OSError, subprocess.CalledProcessError):
+        return None
+
+
+def pick(base, ours, theirs):
+    """A three-way choice: what either side changed, or (ours, theirs) when both did."""
+    if ours == theirs or theirs == base:
+        return ours
+    if ours == base:
+        return theirs
+    return (ours, theirs)
+
+
+def merge_sides(root):
+    """A map that a merge left in conflict, merged again from the two sides git holds:
+    each part (the opening, each heading and its introduction, each line) as the side
+    that changed it has it. Lines both sides changed come back as (ours, theirs)."""
+    ours, theirs = git_side(root, 2), git_side(root, 3)
+    if ours is None or theirs is None:
+        raise MapError(['%s holds the markers of a merge conflict, and git holds no two '
+                        'sides of it: mend it by hand, keeping the lines of both' % MAP])
+    base = parse_map(git_side(root, 1) or '')
+    sides = parse_map(ours), parse_map(theirs)
+    opening = pick(base[0], sides[0][0], sides[1][0])
+    if isinstance(opening, tuple):
+        opening = opening[0]
+    headings = [{s.heading: s for s in side[1]} for side in (base,) + sides]
+
+    def kept(heading):  # on both sides, or added by one (not removed by the other)
+        on = [heading in h for h in headings[1:]]
+        return all(on) or (any(on) and heading not in headings[0])
+
+    order = [[s.heading for s in side[1]] for side in (base,) + sides]
+    first, second = (order[1], order[2]) if order[1] != order[0] else (order[2], order[1])
+    merged = [h for h in first if kept(h)]
+    for i, heading in enumerate(second):
+        if heading not in merged and kept(heading):
+            before = [h for h in second[:i] if h in merged]
+            merged.insert(merged.index(before[-1]) + 1 if before else 0, heading)
+    sections = []
+    for heading in merged:
+        intros = [h[heading].intro if heading in h else [] for h in headings]
+        intro = pick(*intros)
+        sections.append(Section(heading, intro[0] if isinstance(intro, tuple) else intro))
+    entries = {}
+    for path in set(base[2]) | set(sides[0][2]) | set(sides[1][2]):
+        chosen = pick(base[2].get(path), sides[0][2].get(path), sides[1][2].get(path))
+        if isinstance(chosen, tuple) and None in chosen:  # removed on one side, changed
+            chosen = chosen[0] if chosen[1] is None else chosen[1]
+        if chosen is not None:
+            entries[path] = chosen
+    return opening, sections, entries
 
 
 def trim_blank(lines):
@@ -244,7 +289,12 @@ def build(root):
     with open(os.path.join(root, MAP), encoding='utf-8') as f:
         current = f.read()
     notes = []
-    opening, sections, written = parse_map(current, notes)
+    if CONFLICT.search(current):
+        opening, sections, written = merge_sides(root)
+        notes.append('%s was left in conflict by a merge: written again from both sides '
+                     '(git add it once it reads right)' % MAP)
+    else:
+        opening, sections, written = parse_map(current)
     if not sections:
         raise MapError(['%s has no "## " heading to put the files under' % MAP])
     folders_written = [p for p in written if p.endswith('/')]
@@ -257,26 +307,31 @@ def build(root):
         if covered:
             section_for(covered[0], sections).entries[covered[0]] = written[covered[0]]
             continue
+        said = written.get(path)
+        said = list(said) if isinstance(said, tuple) else [said] if said else []
         if syntax is None:
-            if path not in written or not written[path].strip():
+            if len(said) > 1:
+                problems.append(
+                    '%s: the two sides of the merge wrote different lines for it in %s: '
+                    '"%s" and "%s"; leave the one that is right in %s, remove the other '
+                    'side\'s markers, and run again' % (path, MAP, said[0], said[1], MAP))
+                continue
+            if not said or not said[0].strip():
                 problems.append(
                     '%s: a file of its kind carries no comment, and %s has no line for it: '
                     'add "- `%s`: what it holds." to the section of its folder in %s'
                     % (path, MAP, path, MAP))
                 continue
-            description = written[path]
+            description = said[0]
         else:
             description = opening_paragraph(text, syntax)
             if description is None:
-                said = (' (its line in %s says: %s)' % (MAP, written[path])
-                        if written.get(path) else '')
                 problems.append(
                     '%s: no opening comment; give it two to four lines on what it owns%s'
-                    % (path, said))
+                    % (path, ''.join(' (its line in %s says: %s)' % (MAP, s) for s in said)))
                 continue
-            if path in written and written[path] != description:
-                notes.append('%s: its line now shows its opening comment; it said: %s'
-                             % (path, written[path]))
+            notes += ['%s: its line now shows its opening comment; it said: %s' % (path, s)
+                      for s in said if s != description]
         section_for(path, sections).entries[path] = description
     if problems:
         raise MapError(problems)
@@ -298,8 +353,14 @@ def build(root):
 
 
 def check(root):
+    with open(os.path.join(root, MAP), encoding='utf-8') as f:
+        if CONFLICT.search(f.read()):
+            print('%s holds the markers of a merge conflict: run `%s` in the source folder, '
+                  'which writes it again from both sides of the merge, and git add it.'
+                  % (MAP, COMMAND))
+            return 1
     try:
-        current, wanted, notes = build(root)
+        current, wanted, _ = build(root)
     except MapError as e:
         for message in e.messages:
             print(message)
@@ -308,9 +369,6 @@ def check(root):
     if current == wanted:
         print('%s shows every file, each source file by its opening comment' % MAP)
         return 0
-    for note in notes:  # what a merge left: its conflict's markers, lines twice
-        if note.startswith(MAP + ':') or ' two lines in ' in note:
-            print(note)
     _, _, now = parse_map(current)
     _, _, then = parse_map(wanted)
     for path in sorted(set(now) | set(then), key=sort_key):

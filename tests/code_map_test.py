@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # The code map's script on small trees of its own: the opening comment of each kind of
 # file, the map written and checked (a new file, a changed header, a file without a
-# description, a removed file, a new folder, a map a merge left in conflict), and the
-# files listed with and without git. Run by CTest; python3 tests/code_map_test.py runs
-# it by hand.
+# description, a removed file, a new folder), a map that a real merge left in conflict,
+# either way, and the files listed with and without git. Run by CTest; python3
+# tests/code_map_test.py runs it by hand.
 import contextlib
 import io
 import os
@@ -171,41 +171,16 @@ class Stale(unittest.TestCase):
                       'What A does, as a map line said.', out)
         self.assertIn('- `core/a.cpp`: What A does.\n', self.tree.read('CODE-MAP.md'))
 
-    def test_a_map_left_in_conflict_by_a_merge(self):
-        # Two branches each added a picture at the same place; one also wrote a line by
-        # hand for its new source file, and a heading for its new folder.
-        self.tree.put('doc/left.png', '\x89PNG')
-        self.tree.put('doc/right.png', '\x89PNG')
-        self.tree.put('core/b.hpp', '// B, from the right.\n')
-        self.tree.put('tools/t.py', '# A tool.\n')
+    def test_conflict_markers_without_a_merge_in_progress(self):
         self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md').replace(
-            '- `doc/logo.png`: The logo.\n',
-            '- `doc/logo.png`: The logo.\n'
-            '<<<<<<< HEAD\n'
-            '- `doc/left.png`: The left picture.\n'
-            '=======\n'
-            '- `core/b.hpp`: B, as its branch wrote it.\n'
-            '- `doc/right.png`: The right picture.\n'
-            '\n'
-            '## Tools (`tools/`)\n'
-            '>>>>>>> right\n'))
-        self.assert_stale("CODE-MAP.md:8: a merge conflict's marker",
-                          'core/b.hpp: its line in CODE-MAP.md is not its opening comment',
-                          'tools/t.py: no line')
-        self.assertEqual(self.tree.read('CODE-MAP.md'), MAP_HEAD +
-                         '## Top (`doc/`)\n'
-                         '- `CODE-MAP.md`: The map.\n'
-                         '- `doc/left.png`: The left picture.\n'
-                         '- `doc/logo.png`: The logo.\n'
-                         '- `doc/right.png`: The right picture.\n'
-                         '\n'
-                         '## Tools (`tools/`)\n'
-                         '- `tools/t.py`: A tool.\n'
-                         '\n'
-                         '## Core (`core/`)\n'
-                         '- `core/a.hpp`: A owns the first thing, in two lines.\n'
-                         '- `core/a.cpp`: What A does.\n'
-                         '- `core/b.hpp`: B, from the right.\n')
+            '- `doc/logo.png`', '<<<<<<< HEAD\n=======\n>>>>>>> other\n- `doc/logo.png`'))
+        status, out = self.tree.run('--check')
+        self.assertEqual(status, 1)
+        self.assertIn('holds the markers of a merge conflict: run `python3 tests/code_map.py`',
+                      out)
+        status, out = self.tree.run()
+        self.assertEqual(status, 1)
+        self.assertIn('git holds no two sides of it: mend it by hand', out)
 
     def test_files_go_under_the_longest_folder_a_heading_names(self):
         self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md') +
@@ -227,6 +202,103 @@ class Stale(unittest.TestCase):
             '\n'
             '## `tools/`\n'
             '- `tools/deep/t.py`: A tool in a folder no heading names.\n'))
+
+
+@unittest.skipUnless(shutil.which('git'), 'git is not installed')
+class Merge(unittest.TestCase):
+    """A map that a merge left in conflict is written again from git's two sides, the
+    same whichever way the merge goes."""
+
+    BASE = MAP_HEAD + '## Top (`doc/`)\n- `CODE-MAP.md`: The map.\n- `doc/logo.png`: The logo.\n'
+
+    def git(self, *args):
+        return subprocess.run(['git', '-C', self.tree.root, '-c', 'user.name=t',
+                               '-c', 'user.email=t@t', *args],
+                              capture_output=True, text=True)
+
+    def commit(self, message):
+        self.git('add', '-A')
+        self.assertEqual(self.git('commit', '-q', '-m', message).returncode, 0)
+
+    def setUp(self):
+        self.tree = small_tree()
+        self.tree.put('CODE-MAP.md', self.BASE + '\n## Core (`core/`)\n'
+                      '- `core/a.cpp`: What A did once.\n- `core/a.hpp`: A.\n')
+        self.git('init', '-q', '-b', 'main')
+        self.commit('base')
+        # One side writes the map from the headers under a new opening, and rewords
+        # the map's own line.
+        self.git('checkout', '-q', '-b', 'generated')
+        self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md')
+                      .replace('The opening.', 'The new opening.')
+                      .replace('The map.', 'The map, written.'))
+        self.assertEqual(self.tree.run()[0], 0)
+        self.commit('generated')
+        # The other adds a picture, a source file with a line by hand and a folder with
+        # its heading, each beside lines the first side changed.
+        self.git('checkout', '-q', 'main')
+        self.git('checkout', '-q', '-b', 'added')
+        self.tree.put('doc/new.png', '\x89PNG')
+        self.tree.put('core/b.hpp', '// B, from its header.\n')
+        self.tree.put('tools/t.py', '# A tool.\n')
+        self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md')
+                      .replace('- `doc/logo.png`: The logo.\n',
+                               '- `doc/logo.png`: The logo.\n- `doc/new.png`: The new one.\n')
+                      .replace('- `core/a.cpp`: What A did once.\n',
+                               '- `core/a.cpp`: What A did once.\n- `core/b.hpp`: B, by hand.\n')
+                      + '\n## Tools (`tools/`)\n- `tools/t.py`: A tool, by hand.\n')
+        self.commit('added')
+
+    def tearDown(self):
+        self.tree.remove()
+
+    WANTED = ('# Code map\n\nThe new opening.\n\n'
+              '## Top (`doc/`)\n'
+              '- `CODE-MAP.md`: The map, written.\n'
+              '- `doc/logo.png`: The logo.\n'
+              '- `doc/new.png`: The new one.\n'
+              '\n'
+              '## Core (`core/`)\n'
+              '- `core/a.hpp`: A owns the first thing, in two lines.\n'
+              '- `core/a.cpp`: What A does.\n'
+              '- `core/b.hpp`: B, from its header.\n'
+              '\n'
+              '## Tools (`tools/`)\n'
+              '- `tools/t.py`: A tool.\n')
+
+    def merge_and_write(self, into, other):
+        self.git('checkout', '-q', into)
+        self.assertNotEqual(self.git('merge', '-q', other).returncode, 0, 'no conflict')
+        self.assertIn('<<<<<<<', self.tree.read('CODE-MAP.md'))
+        status, out = self.tree.run('--check')
+        self.assertEqual(status, 1)
+        self.assertIn('holds the markers of a merge conflict', out)
+        status, out = self.tree.run()
+        self.assertEqual(status, 0, out)
+        self.assertIn('core/b.hpp: its line now shows its opening comment; it said: '
+                      'B, by hand.', out)
+        self.assertEqual(self.tree.read('CODE-MAP.md'), self.WANTED)
+        self.git('add', 'CODE-MAP.md')
+        self.assertEqual(self.tree.run('--check')[0], 0)
+
+    def test_the_added_branch_merged_into_the_generated_one(self):
+        self.merge_and_write('generated', 'added')
+
+    def test_the_generated_branch_merged_into_the_added_one(self):
+        self.merge_and_write('added', 'generated')
+
+    def test_a_data_line_both_sides_changed_is_left_to_a_person(self):
+        self.git('checkout', '-q', 'added')
+        self.tree.put('CODE-MAP.md', self.tree.read('CODE-MAP.md').replace(
+            'The map.', 'The map, as the other side says.'))
+        self.commit('reworded')
+        self.git('merge', '-q', 'generated')
+        status, out = self.tree.run()
+        self.assertEqual(status, 1)
+        self.assertIn('CODE-MAP.md: the two sides of the merge wrote different lines for it '
+                      'in CODE-MAP.md: "The map, as the other side says." and "The map, '
+                      'written."', out)
+        self.assertIn('<<<<<<<', self.tree.read('CODE-MAP.md'))
 
 
 class NoDescription(unittest.TestCase):
