@@ -1,13 +1,14 @@
-// Lockertrade in a browser tab: the whole game on the console of the browser backend,
-// recorded as it is played into the page's journal (web/web_journal.hpp). An unfinished
-// game that the page found is replayed first, then goes on live from where it stopped;
-// the page hears of the hand-over (with the day shown last), of a stored game that
-// cannot be replayed, of a replay that went another way, and of the end. The last
-// screen stays on the page; a new game is a fresh instance of the program. The edition
-// is built without exceptions: an end inside the game, a replay that goes another way
-// among them, is told to the page where it happens (lt::pc::EndWithoutUnwinding), the
-// journal finished first.
-// Before each frame the page also hears what the arrows do now, from the console.
+// Lockertrade in a browser tab: makes the console on the browser backend behind the
+// page's journal (web/web_journal.hpp), runs the whole game (the start-up, the title and
+// the day loop) recorded as it is played, and tells the page when the game has ended. An
+// unfinished game that the page found is replayed first and goes on live from where it
+// stopped; the page hears of the hand-over (with the day shown last), of a stored game
+// that cannot be replayed and of a replay that went another way. The last screen stays
+// on the page; a new game is a fresh instance of the program. The edition is built
+// without exceptions: an end inside the game, a stopped replay among them, is told to
+// the page where it happens (lt::pc::EndWithoutUnwinding), the journal finished first.
+// Before each frame the page also hears what the arrows do now, from the console (the
+// labels of their traps' handlers).
 #include <optional>
 #include <string>
 #include <utility>

@@ -1,10 +1,15 @@
-// The page of the web edition: loads the program (lockertrade.js and .wasm) and is its
-// host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
-// (beep.js), and the page around the screen: the controls, the end of a game, a failed
-// load, the question before leaving a game, the service worker of offline play, and the
-// touch panel (touch.js), whose keys come here as key events on the screen; the
-// journal (journal.js) that keeps the game in the origin's storage as it is played, so
-// that the next load resumes it, and the one tab of the origin that plays it.
+// The page of the web edition: loads the program (lockertrade.js and .wasm; a failed
+// load shown, with a retry) and is its host: the key queue that the program's waits
+// sleep on (a typed text handed over in slices, a task each), the screen (screen.js),
+// the beep (beep.js), the journal (journal.js, the game kept in the origin's storage as
+// it is played and resumed at the next load), and the page around the screen. The keys:
+// those the browser keeps, and the rest and the touch panel's (touch.js, as key events
+// on the screen) to the game through one function, a fresh Enter after the end for a
+// new game. Also what the arrows do now, on the panel and in the help; the controls; the
+// journal's notes (a resume, a kept game to download, storage that keeps nothing, the
+// question before a new game, another tab that plays the game, and its take-over); the
+// question before leaving a game whose journal is not kept; the service worker of
+// offline play.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
 import { startTouchPanel } from './touch.js';

@@ -1,8 +1,9 @@
 // The byte-level grammar of what a terminal sends for key presses: plain and control
-// characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
-// the lone Esc after its time limit, UTF-8 (or single-byte) characters mapped to code
-// page 437, and the control strings (OSC, DCS, APC, PM, SOS) read to their end and
-// dropped.
+// characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers, the
+// keypad's application-mode forms as the PC keypad's keys, the keyboard protocol's
+// reports and the terminal's answers, the lone Esc after its time limit, UTF-8 (or
+// single-byte) characters mapped to code page 437, and the control strings (OSC, DCS,
+// APC, PM, SOS) and 8-bit introducers read to their end and dropped.
 #include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>

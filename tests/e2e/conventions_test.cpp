@@ -1,6 +1,7 @@
 // The terminal edition's conventions, on the real program in a pseudo-terminal: the
-// arguments it answers and refuses, TERM=dumb, the locale's character set (7-bit
-// output with DEC line drawing, typed bytes of a single-byte set) and NO_COLOR.
+// arguments it answers (--help, --version) and refuses, TERM=dumb and an unset TERM,
+// the locale's character set out and in (7-bit output with DEC line drawing, typed
+// bytes of a single-byte set) and NO_COLOR.
 #include <gtest/gtest.h>
 #include <termios.h>
 
