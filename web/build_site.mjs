@@ -5,12 +5,21 @@
 // hashed names written into them; beside each file that compresses, its gzip -9 copy
 // NAME.gz for a server that sends it as it is (web/nginx.conf: gzip_static).
 //
-//   node build_site.mjs SITE_DIR SOURCE_DIR PROGRAM_DIR FILE...
+// What the site serves is minified first, so that the names are hashes of the bytes
+// served: the scripts (the page's modules, the program's glue and the service worker)
+// and the style sheet by esbuild (Debian's esbuild: whitespace and comments dropped,
+// local names shortened, the code itself kept; the font's notice, a legal comment /*!,
+// stays), index.html without its comments and indentation, the manifest as compact
+// JSON. The sources in web/ keep their comments.
 //
-// FILE: the page's modules and data files, found in SOURCE_DIR (NAME=PATH: the file
-// PATH there, named NAME in the site), and the program's glue and wasm, found in
-// PROGRAM_DIR. A reference is a quoted string that is exactly one of these names,
-// optionally after "./": `import x from './screen.js'`, `fetch("font.bin")`.
+//   node build_site.mjs [--esbuild=PATH] SITE_DIR SOURCE_DIR PROGRAM_DIR FILE...
+//
+// --esbuild: the esbuild program (found on the PATH without it). FILE: the page's
+// modules and data files, found in SOURCE_DIR (NAME=PATH: the file PATH there, named
+// NAME in the site), and the program's glue and wasm, found in PROGRAM_DIR. A
+// reference is a quoted string that is exactly one of these names, optionally after
+// "./": `import x from './screen.js'`, `fetch("font.bin")`.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -103,6 +112,62 @@ export function iconPng(size) {
     pngChunk('IDAT', deflateSync(Buffer.concat(rows), { level: 9 })), pngChunk('IEND', Buffer.alloc(0))]);
 }
 
+// ---- Minifying. ---------------------------------------------------------------------
+
+let esbuild = 'esbuild';
+
+// A script or the style sheet through esbuild: a module (the page's and the glue), a
+// classic script (the service worker, whose top-level names are its global scope's
+// and keep theirs) or CSS. Without a target nothing is lowered to an older language,
+// and esbuild 0.17 writes the same bytes for the same input.
+function esbuilt(text, kind) {
+  const args = ['--minify', '--log-level=warning', '--charset=utf8',
+    kind === 'css' ? '--loader=css' : '--loader=js'];
+  if (kind === 'module') args.push('--format=esm');
+  try {
+    return execFileSync(esbuild, args, { input: text, encoding: 'utf8', maxBuffer: 64 << 20 });
+  } catch (failure) {
+    if (failure.code === 'ENOENT') {
+      throw new Error(`no ${esbuild}, which minifies the site: apt-get install esbuild (or --esbuild=PATH)`);
+    }
+    throw failure;
+  }
+}
+
+// index.html without its comments and the indentation of its lines: the same
+// document, its whitespace between elements and inside text still a line break where
+// it was one (the page has no <pre> or <textarea> with content, and no attribute
+// value across lines).
+const compactHtml = (text) => text.replace(/<!--[\s\S]*?-->\n?/g, '').replace(/\n[ \t]+/g, '\n');
+
+// A file of the page as the site serves it: scripts and the style sheet minified, the
+// markup and the manifest compacted, the rest as it is. What it refers to is what the
+// source refers to, or the build stops.
+function minified(name, bytes, names) {
+  let text;
+  if (name.endsWith('.js') || name.endsWith('.mjs')) text = esbuilt(bytes.toString('utf8'), 'module');
+  else if (name.endsWith('.css')) text = esbuilt(bytes.toString('utf8'), 'css');
+  else if (name.endsWith('.html')) text = compactHtml(bytes.toString('utf8'));
+  else if (name.endsWith('.json') || name.endsWith('.webmanifest')) text = JSON.stringify(JSON.parse(bytes));
+  else return bytes;
+  const before = [...referencesIn(bytes.toString('utf8'), names)].sort().join(' ');
+  const after = [...referencesIn(text, names)].sort().join(' ');
+  if (before !== after) throw new Error(`${name}: refers to ${after || 'nothing'} once minified, not ${before}`);
+  return Buffer.from(text);
+}
+
+// The service worker, minified around the two constants that the build writes in,
+// which stay its first lines (the tests read them back).
+const WORKER_BUILD = "const BUILD = '';";
+const WORKER_FILES = 'const FILES = [];';
+function workerFor(source, build, files) {
+  if (!source.includes(WORKER_BUILD) || !source.includes(WORKER_FILES)) {
+    throw new Error(`service_worker.js: no "${WORKER_BUILD}" and "${WORKER_FILES}" to write in`);
+  }
+  const rest = esbuilt(source.replace(WORKER_BUILD, '').replace(WORKER_FILES, ''), 'script');
+  return `const BUILD = '${build}';\nconst FILES = ${JSON.stringify(files)};\n${rest}`;
+}
+
 // ---- The site. ---------------------------------------------------------------------
 
 // Names every file after its content, those it refers to first; a cycle of references
@@ -130,24 +195,32 @@ function nameAll(files) {
   return { renamed, output };
 }
 
-function main([siteDir, sourceDir, programDir, ...list]) {
+function main(args) {
+  while (args[0]?.startsWith('--')) {
+    const option = args.shift();
+    if (option.startsWith('--esbuild=')) esbuild = option.slice('--esbuild='.length);
+    else throw new Error(`unknown option ${option}`);
+  }
+  const [siteDir, sourceDir, programDir, ...list] = args;
   const files = new Map();
   for (const entry of list) {
     const [name, source = name] = entry.split('=');
     const inProgram = path.join(programDir, source);
     files.set(name, readFileSync(existsSync(inProgram) ? inProgram : path.join(sourceDir, source)));
   }
+  const names = new Set([...files.keys(), 'icon-192.png', 'icon-512.png']);
+  for (const [name, bytes] of files) files.set(name, minified(name, bytes, names));
   files.set('icon-192.png', iconPng(192));
   files.set('icon-512.png', iconPng(512));
   const { renamed, output } = nameAll(files);
 
-  const manifest = rewrite(readFileSync(path.join(sourceDir, 'manifest.webmanifest'), 'utf8'), renamed);
-  const index = rewrite(readFileSync(path.join(sourceDir, 'index.html'), 'utf8'), renamed);
+  const manifest = rewrite(minified('manifest.webmanifest',
+    readFileSync(path.join(sourceDir, 'manifest.webmanifest')), names).toString('utf8'), renamed);
+  const index = rewrite(minified('index.html', readFileSync(path.join(sourceDir, 'index.html')), names)
+    .toString('utf8'), renamed);
   const hashed = [...output.keys()].sort();
   const build = hashOf(Buffer.from(hashed.join('\n') + manifest + index));
-  const worker = readFileSync(path.join(sourceDir, 'service_worker.js'), 'utf8')
-    .replace("const BUILD = '';", `const BUILD = '${build}';`)
-    .replace('const FILES = [];', `const FILES = ${JSON.stringify(hashed)};`);
+  const worker = workerFor(readFileSync(path.join(sourceDir, 'service_worker.js'), 'utf8'), build, hashed);
   output.set('index.html', Buffer.from(index));
   output.set('manifest.webmanifest', Buffer.from(manifest));
   output.set('service_worker.js', Buffer.from(worker));
