@@ -90,38 +90,45 @@ void EndAnywhere(void* recorder, const lt::pc::ProgramEnd& end) {
   EndGame(*static_cast<std::optional<journal::JournalTerminal>*>(recorder), end);
 }
 
+// At the hand-over, the replayed console and the browser's keyboard made to agree: the
+// keys held at the journal's end are let go by the journal; the lock states the replay
+// left are the keyboard's from here on. The page hears of the resume.
+struct HandOver {
+  lt::web::WebTerminal* terminal = nullptr;
+  const lt::console::Console* console = nullptr;
+  const lt::web::ResumeWatch* watch = nullptr;
+
+  static void Run(void* context, std::vector<lt::pc::KeyEvent>& /*arrival*/) {
+    const auto& h = *static_cast<const HandOver*>(context);
+    h.terminal->Resume(h.console->KeyboardStatus());
+    lt::web::TellPage(JournalNews::kResumed, h.watch->Day());
+  }
+};
+
 }  // namespace
 
 int main() {
   lt::web::WebTerminal terminal;
   lt::web::WebJournalStore store;
-  const lt::console::Console* console = nullptr;
-  const lt::web::ResumeWatch* watch = nullptr;
+  HandOver handOver{&terminal};
   journal::JournalOptions options;
-  // The replayed console and the browser's keyboard made to agree: the keys held at
-  // the journal's end are let go by the journal; the lock states the replay left are
-  // the keyboard's from here on.
-  options.onHandOver = [&](std::vector<lt::pc::KeyEvent>& /*arrival*/) {
-    terminal.Resume(console->KeyboardStatus());
-    lt::web::TellPage(JournalNews::kResumed, watch->Day());
-  };
+  options.onHandOver = journal::HandOverHook(&HandOver::Run, &handOver);
   std::optional<journal::JournalTerminal> recorder;
   lt::web::AtTheEnd(&EndAnywhere, &recorder);  // a replay may stop as it begins
   if (std::optional<std::vector<std::uint8_t>> saved = GameToResume()) {
-    recorder.emplace(terminal, &store, std::move(*saved), std::move(options));
+    recorder.emplace(terminal, &store, std::move(*saved), options);
   } else {
     lt::web::TellPage(JournalNews::kNewGame);
     recorder.emplace(
         terminal, &store,
-        journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()},
-        std::move(options));
+        journal::Header{journal::kReplayVersion, lt::web::WebJournalStore::NewGameId()}, options);
   }
   int status = 0;
   {
     lt::web::ResumeWatch watching(*recorder);
-    watch = &watching;
+    handOver.watch = &watching;
     lt::console::Console game(watching);
-    console = &game;
+    handOver.console = &game;
     ArrowWatch arrows{&game, {}};
     terminal.BeforeEachFrame(&ArrowWatch::Tell, &arrows);
     const lt::pc::ProgramEnd end = lt::PlayWholeGame(game);

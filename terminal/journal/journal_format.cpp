@@ -58,9 +58,19 @@ void PutItem(std::vector<std::uint8_t>& out, std::uint64_t kind, const pc::KeyEv
   if (e.scan == 0) out.push_back(e.character);
 }
 
-std::string ByteText(std::size_t at) { return "byte " + std::to_string(at); }
+std::string ByteText(std::size_t at) { return "byte " + DecimalText(at); }
 
 }  // namespace
+
+std::string DecimalText(std::uint64_t value) {
+  char digits[20];
+  std::size_t first = sizeof digits;
+  do {
+    digits[--first] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return {digits + first, sizeof digits - first};
+}
 
 std::uint16_t ScreenCheck(const pc::TextScreen& screen) {
   std::uint64_t h = 0xcbf29ce484222325ULL;
@@ -159,8 +169,8 @@ void Encoder::End(std::vector<std::uint8_t>& out, std::uint64_t polls, pc::EndRe
 std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::string& error,
                                  std::size_t& offset) {
   if (bytes.size() > kMaxJournalBytes) {
-    error = "it is too large (" + std::to_string(bytes.size()) +
-            " bytes; a journal holds at most " + std::to_string(kMaxJournalBytes) + ")";
+    error = "it is too large (" + DecimalText(bytes.size()) + " bytes; a journal holds at most " +
+            DecimalText(kMaxJournalBytes) + ")";
     return std::nullopt;
   }
   const std::size_t magic = kMagic.size();
@@ -173,8 +183,8 @@ std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::strin
     return std::nullopt;
   }
   if (bytes[magic] != kFormat) {
-    error = "it is written in journal format " + std::to_string(bytes[magic]) +
-            ", which this version does not read (it reads format " + std::to_string(kFormat) + ")";
+    error = "it is written in journal format " + DecimalText(bytes[magic]) +
+            ", which this version does not read (it reads format " + DecimalText(kFormat) + ")";
     return std::nullopt;
   }
   std::size_t at = magic + 1;
@@ -198,8 +208,8 @@ std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::strin
   }
   if (version != kReplayVersion) {
     error = "it was recorded by another version of the game (replay version " +
-            std::to_string(version) + "; this one replays version " +
-            std::to_string(kReplayVersion) + ")";
+            DecimalText(version) + "; this one replays version " + DecimalText(kReplayVersion) +
+            ")";
     return std::nullopt;
   }
   Header header;

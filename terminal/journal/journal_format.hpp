@@ -67,6 +67,9 @@ struct Record {
   std::vector<pc::KeyEvent> events;              // kArrival, at least one
 };
 
+// A number in decimal digits, as the journal's messages give it.
+std::string DecimalText(std::uint64_t value);
+
 // The check value of a screen: its cells, cursor and cursor visibility, folded to 16 bits.
 std::uint16_t ScreenCheck(const pc::TextScreen& screen);
 

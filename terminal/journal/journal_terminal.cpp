@@ -41,7 +41,7 @@ bool SameKey(const pc::KeyEvent& a, const pc::KeyEvent& b) {
 
 JournalTerminal::JournalTerminal(Terminal& live, JournalStore* store, const Header& header,
                                  JournalOptions options)
-    : live_(live), store_(store), options_(std::move(options)) {
+    : live_(live), store_(store), options_(options) {
   Encoder::AppendHeader(buffer_, header);
   Flush();
 }
@@ -50,7 +50,7 @@ JournalTerminal::JournalTerminal(Terminal& live, JournalStore* store,
                                  std::vector<std::uint8_t> journal, JournalOptions options)
     : live_(live),
       store_(store),
-      options_(std::move(options)),
+      options_(options),
       replaying_(true),
       journal_(std::move(journal)) {}
 
@@ -89,12 +89,12 @@ void JournalTerminal::Advance() {
   next_ = std::move(record);
 }
 
-void JournalTerminal::Stop(const std::string& call) {
-  const std::string held =
+void JournalTerminal::Stop(const char* call) {
+  const char* held =
       next_ ? (pendingPolls_ > 0 ? "an empty poll" : KindName(next_->kind)) : "nothing more";
-  pc::EndRun({pc::EndReason::kReplayStopped, "the game asked for " + call +
-                                                 " where the journal holds " + held + " (record " +
-                                                 std::to_string(replayed_ + 1) + ")"});
+  std::string detail = "the game asked for ";
+  detail.append(call).append(" where the journal holds ").append(held).append(" (record ");
+  pc::EndRun({pc::EndReason::kReplayStopped, detail + DecimalText(replayed_ + 1) + ")"});
 }
 
 // The first call beyond the journal: the live backend shows the screen as it stood,
@@ -235,7 +235,7 @@ void JournalTerminal::Wait(std::int64_t deadlineMs) {
     if (NextIs(RecordKind::kWait)) {
       if (next_->check != ScreenCheck(lastScreen_)) {
         pc::EndRun({pc::EndReason::kReplayStopped, "the screen before the wait of record " +
-                                                       std::to_string(replayed_ + 1) +
+                                                       DecimalText(replayed_ + 1) +
                                                        " is not the one recorded"});
       }
       ++replayed_;

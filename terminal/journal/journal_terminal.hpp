@@ -14,11 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pc/key_event.hpp"
@@ -45,6 +45,36 @@ class JournalStore {
   ~JournalStore() = default;
 };
 
+// What the hand-over runs (JournalOptions::onHandOver): a function, or a lambda without
+// captures, given the arrival; or a function with a context of the edition's,
+// fn(context, arrival). Empty, nothing. Two plain pointers, not a std::function, whose
+// machinery the web edition's program would carry for this one call.
+class HandOverHook {
+ public:
+  using Plain = void (*)(std::vector<pc::KeyEvent>& arrival);
+  using WithContext = void (*)(void* context, std::vector<pc::KeyEvent>& arrival);
+
+  HandOverHook() = default;
+  // Implicit, so that `onHandOver = [](std::vector<pc::KeyEvent>& arrival) {...};` reads.
+  template <typename F, typename = std::enable_if_t<std::is_convertible_v<F, Plain>>>
+  HandOverHook(F plain) : plain_(plain) {}
+  HandOverHook(WithContext fn, void* context) : withContext_(fn), context_(context) {}
+
+  explicit operator bool() const { return plain_ != nullptr || withContext_ != nullptr; }
+  void operator()(std::vector<pc::KeyEvent>& arrival) const {
+    if (withContext_ != nullptr) {
+      withContext_(context_, arrival);
+    } else if (plain_ != nullptr) {
+      plain_(arrival);
+    }
+  }
+
+ private:
+  Plain plain_ = nullptr;
+  WithContext withContext_ = nullptr;
+  void* context_ = nullptr;
+};
+
 struct JournalOptions {
   // While a wait with a deadline blocks, the clock is written this often, so that a
   // resumed wait keeps only its remaining time. 0: waits are forwarded whole (for
@@ -53,7 +83,7 @@ struct JournalOptions {
   // At the hand-over, after the releases of the keys held at the journal's end: an
   // edition whose backend keeps key or lock states of its own adds the events that
   // make the replayed console agree with it, and sets its own state.
-  std::function<void(std::vector<pc::KeyEvent>& arrival)> onHandOver;
+  HandOverHook onHandOver;
   // Playback instead of a resume: every screen of the journal is presented and every
   // beep rung at the recorded pace (a gap longer than playbackGapMs shortened to it);
   // the playback ends, as a game over, at the journal's end or at the first key.
@@ -104,7 +134,7 @@ class JournalTerminal final : public Terminal {
   void Advance();
   bool AtEnd() const { return !next_ || next_->kind == RecordKind::kEnd; }
   bool NextIs(RecordKind kind) const { return next_ && next_->kind == kind && pendingPolls_ == 0; }
-  [[noreturn]] void Stop(const std::string& call);
+  [[noreturn]] void Stop(const char* call);
   void HandOver();
   void Pace(std::int64_t journalMs);
   void TrackHeld(const std::vector<pc::KeyEvent>& events);

@@ -1,8 +1,8 @@
 // The journal's bytes: records of every kind written and read back as they were, the
 // header's refusals (foreign, cut short, another format or replay version, too
 // large), damaged and hostile records each told by a message and nothing else, every
-// prefix of a real journal either a shorter journal or "cut short", and the screen's
-// check value.
+// prefix of a real journal either a shorter journal or "cut short", the messages'
+// numbers, and the screen's check value.
 #include "terminal/journal/journal_format.hpp"
 
 #include <gtest/gtest.h>
@@ -260,6 +260,14 @@ TEST(JournalFormat, EveryPrefixOfAJournalIsAShorterJournalOrCutShort) {
   }
   EXPECT_EQ(accepted, boundaries);
   EXPECT_GT(accepted, 100U);
+}
+
+// The messages' numbers: the digits the standard library writes, at every width and at
+// the ends of the range.
+TEST(JournalFormat, MessagesWriteNumbersInDecimal) {
+  const std::uint64_t kNumbers[] = {
+      0, 1, 9, 10, 99, 100, 16777216, 4294967295U, 4294967296, UINT64_MAX, UINT64_MAX / 10};
+  for (const std::uint64_t n : kNumbers) EXPECT_EQ(journal::DecimalText(n), std::to_string(n));
 }
 
 TEST(JournalFormat, TheScreensCheckValueChangesWithEveryPartOfTheScreen) {
