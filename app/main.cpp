@@ -1,10 +1,14 @@
 // Lockertrade, the terminal edition: answers --help and --version, refuses other
-// arguments and TERM=dumb, takes the locale, NO_COLOR and whether the terminal erases
-// in the current background, then runs the game on the real terminal. Every way out
-// of the game arrives here, so the terminal's restore (its destructor) always runs.
+// arguments, TERM=dumb and a standard input or output that is no terminal, takes the
+// locale, NO_COLOR and whether the terminal erases in the current background, then runs
+// the game on the real terminal. Every way out of the game arrives here, so the
+// terminal's restore (its destructor) always runs.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,33 +39,52 @@ constexpr std::string_view kUsage =
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
 
-void WriteTo(int fd, std::string_view text) {
+// All of the text; false, with errno saying why, when the stream fails.
+bool WriteTo(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written <= 0) return;  // nothing more can be done when the stream fails
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
+// A message on standard error, on the way out only: the exit status says what happened,
+// so a closed pipe there is no reason to die of SIGPIPE, and it is ignored from here.
 void WriteError(const std::string& message) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
   WriteTo(STDERR_FILENO, "lockertrade: " + message + "\n");
+}
+
+// An answer on standard output: status 0, or 1 with a message when it cannot be written
+// (a full disk, a closed descriptor), as the standard tools do.
+int Answer(std::string_view text) {
+  if (WriteTo(STDOUT_FILENO, text)) return 0;
+  const int error = errno;
+  WriteError(std::string("write error: ") + std::strerror(error));
+  return 1;
 }
 
 // The only arguments there are: --help and --version, each alone.
 int AnswerArguments(int argc, char** argv) {
   const std::string_view argument = argv[1];
-  if (argc == 2 && argument == "--help") {
-    WriteTo(STDOUT_FILENO, kUsage);
-    return 0;
-  }
-  if (argc == 2 && argument == "--version") {
-    WriteTo(STDOUT_FILENO, "lockertrade " LT_VERSION "\n");
-    return 0;
-  }
+  if (argc == 2 && argument == "--help") return Answer(kUsage);
+  if (argc == 2 && argument == "--version") return Answer("lockertrade " LT_VERSION "\n");
   WriteError(argc == 2 ? "unknown argument '" + std::string(argument) + "'"
                        : std::string("at most one argument is taken"));
   WriteTo(STDERR_FILENO, kUsage);
   return 2;
+}
+
+// Which of standard input and output is no terminal, as PosixTerminal::Open says it;
+// nothing when both are.
+const char* MissingTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
+  return nullptr;
 }
 
 }  // namespace
@@ -70,12 +93,18 @@ int main(int argc, char** argv) {
   if (argc > 1) return AnswerArguments(argc, argv);
   const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
   lt::terminal::Conventions conventions = lt::terminal::ConventionsOf(variable);
-  conventions.backgroundErase =
-      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   if (!conventions.cursorAddressing) {
     WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
     return 2;
   }
+  // The terminal first, then the files: the terminfo entry is read only once the
+  // program has a terminal to play on.
+  if (const char* missing = MissingTerminal()) {
+    WriteError(missing);
+    return 2;
+  }
+  conventions.backgroundErase =
+      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   std::string error;
   auto terminal =
       lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
