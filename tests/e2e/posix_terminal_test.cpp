@@ -960,19 +960,25 @@ TEST(ProbeKill, SigkillLeavesTheSharedDescriptionBlockingWhereTheTerminalHasNoNa
 
 // ---- Two programs on one terminal ------------------------------------------------------
 
-// The second started while the first has the terminal raw, as a shell script's
-// background job and the next command can: it is refused, and the terminal ends in the
-// modes it had before the first started.
-TEST(ProbeTwice, ASecondProgramOnARawTerminalIsRefusedAndTheModesEndAsTheyBegan) {
+// Until the terminal shows raw modes, in a shell script: the program there has taken
+// the terminal (and its lock, just before).
+constexpr char kUntilRaw[] = "until stty -a | grep -q -- -icanon; do sleep 0.01; done; ";
+
+constexpr char kSecondRefused[] =
+    "terminal_probe: another copy is running on this terminal (one stopped by Ctrl+Z comes back "
+    "with fg)\n";
+
+// The second started while the first runs, as a shell script's background job and the
+// next command can (the first reads the terminal through /dev/tty, so its lock comes
+// by its output): it is refused, and the terminal ends in the modes it had before the
+// first started.
+TEST(ProbeTwice, ASecondProgramWhileTheFirstRunsIsRefusedAndTheModesEndAsTheyBegan) {
   const std::string probeBinary = LT_PROBE_BINARY;
   PtyOptions options;
-  options.arguments = {
-      "-c", probeBinary + " </dev/tty & until stty -a | grep -q -- -icanon; do sleep 0.01; done; " +
-                probeBinary + "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
+  options.arguments = {"-c", probeBinary + " </dev/tty & " + kUntilRaw + probeBinary +
+                                 "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
   PtyProcess shell("/bin/sh", options);
-  ASSERT_TRUE(shell.WaitForErrorText(
-      "terminal_probe: the terminal is in raw mode already: another program is using it\n"))
-      << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForErrorText(kSecondRefused)) << shell.ErrorOutput();
   ASSERT_TRUE(shell.WaitForErrorText("second ended 2")) << shell.ErrorOutput();
   ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
   ExpectRaw(shell);  // the first program's, untouched by the second
@@ -981,6 +987,86 @@ TEST(ProbeTwice, ASecondProgramOnARawTerminalIsRefusedAndTheModesEndAsTheyBegan)
   const auto status = shell.WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
+  ExpectModesRestored(shell);
+}
+
+// A stopped instance still holds the terminal: a copy started meanwhile is refused with
+// the way back to the stopped one; continued, the first takes the terminal again.
+TEST(ProbeTwice, ASecondProgramWhileTheFirstIsStoppedIsRefusedToo) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  PtyOptions options;
+  options.arguments = {"-c", probeBinary + " </dev/tty & " + kUntilRaw + "kill -TSTP $!; " +
+                                 "until stty -a | grep -q -- ' icanon'; do sleep 0.01; done; " +
+                                 probeBinary + "; echo second ended $? >&2; kill -CONT $!; " +
+                                 "wait $!; echo first ended $? >&2"};
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitForErrorText(kSecondRefused)) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForErrorText("second ended 2")) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
+  ASSERT_TRUE(shell.WaitUntil([&] { return (shell.Modes().c_lflag & ICANON) == 0; }));
+  shell.Send("x");
+  ASSERT_TRUE(shell.WaitForErrorText("first ended 0")) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForExit().has_value());
+  ExpectModesRestored(shell);
+}
+
+// Raw modes alone are no other instance: a terminal left raw (by stty, or by a copy
+// killed with SIGKILL, which could not restore anything) is taken, and handed back in
+// the modes it had when the program started.
+TEST(ProbeTwice, ATerminalLeftRawByAProgramThatEndedIsTakenAndHandedBackAsFound) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  struct Case {
+    const char* name;
+    std::string leaveRaw;
+  };
+  const Case kCases[] = {
+      {"stty raw -echo -iexten min 0", "stty raw -echo -iexten min 0; "},
+      {"a copy killed with SIGKILL",
+       probeBinary + " </dev/tty & " + kUntilRaw + "kill -KILL $!; wait $!; "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.arguments = {"-c", c.leaveRaw + "echo found $(stty -g) >&2; echo starts; " +
+                                   probeBinary +
+                                   "; echo ended $? >&2; echo after $(stty -g) >&2; stty sane"};
+    PtyProcess shell("/bin/sh", options);
+    // The drawing of the program started on the raw terminal, after the mark.
+    ASSERT_TRUE(shell.WaitUntil([&] {
+      const std::size_t mark = shell.Output().find("starts");
+      return mark != std::string::npos && shell.Output().find(kTitle, mark) != std::string::npos &&
+             ShowsDrawing(shell);
+    })) << shell.Text()
+        << shell.ErrorOutput();
+    shell.Send("x");
+    ASSERT_TRUE(shell.WaitForErrorText("ended 0")) << shell.ErrorOutput();
+    ASSERT_TRUE(shell.WaitForExit().has_value());
+    const std::string& errors = shell.ErrorOutput();
+    const std::size_t found = errors.find("found ");
+    const std::size_t after = errors.find("after ");
+    ASSERT_NE(found, std::string::npos) << errors;
+    ASSERT_NE(after, std::string::npos) << errors;
+    const std::string foundModes = errors.substr(found + 6, errors.find('\n', found) - found - 6);
+    const std::string afterModes = errors.substr(after + 6, errors.find('\n', after) - after - 6);
+    EXPECT_EQ(afterModes, foundModes);
+    EXPECT_NE(foundModes, "") << errors;
+  }
+}
+
+// Where the terminal's device cannot be reached (the program's input and output both
+// /dev/tty, the one node that stands for every terminal), no lock can be had: the modes
+// decide, and the refusal says how to mend a terminal some program left raw.
+TEST(ProbeTwice, WithoutTheLockARawTerminalIsRefusedWithTheWayToMendIt) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  PtyOptions options;
+  options.arguments = {"-c", "saved=$(stty -g); stty raw -echo -iexten min 0; " + probeBinary +
+                                 " </dev/tty >/dev/tty; echo ended $? >&2; stty \"$saved\""};
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitForErrorText(
+      "terminal_probe: the terminal is in raw mode already: another program may be using it (if "
+      "none is, 'stty sane' mends it)\nended 2\n"))
+      << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForExit().has_value());
   ExpectModesRestored(shell);
 }
 
