@@ -12,10 +12,10 @@
 
 #include "pc/key_event.hpp"
 #include "pc/text_screen.hpp"
-#include "terminal/ansi/ansi_renderer.hpp"
 #include "terminal/ansi/conventions.hpp"
 #include "terminal/ansi/key_decoder.hpp"
 #include "terminal/ansi/keyboard_protocol.hpp"
+#include "terminal/posix/output_queue.hpp"
 #include "terminal/posix/raw_mode.hpp"
 #include "terminal/terminal.hpp"
 
@@ -23,9 +23,6 @@ namespace lt::terminal {
 
 class PosixTerminal final : public Terminal {
  public:
-  // The smallest terminal the game's rows 1-24 fit on.
-  static constexpr int kMinColumns = pc::kColumns;
-  static constexpr int kMinRows = pc::kScrollRows;
   // At the end, the longest wait for a terminal slow to read the last frame.
   static constexpr std::int64_t kLastFrameWaitMs = 1000;
 
@@ -43,75 +40,50 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  // What one read brought, decoded: one arrival.
+  // What one read brought, decoded: one arrival. Never writes and never stops the
+  // process: a Ctrl+Z among the bytes is carried out by the next wait or Present.
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Present(const pc::TextScreen& screen) override;
   std::int64_t MonotonicMs() override;
   TimeOfDay LocalTime() override;
   // Rings the bell with the next frame or from the next wait, at most once per
-  // kBellGapMs however many beeps come meanwhile: a beep within the gap rings when
-  // the gap ends.
+  // OutputQueue::kBellGapMs however many beeps come meanwhile.
   void Beep() override;
-  static constexpr std::int64_t kBellGapMs = 100;
-
-  // The text shown instead of the drawing on a terminal of this size.
-  static std::string TooSmallMessage(int columns, int rows);
 
  private:
   PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
                 const Conventions& conventions);
 
-  void TakeNews();
-  void WriteDue();
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();
   void Feed(const std::uint8_t* bytes, std::size_t count);
   void ExpireEscape(std::int64_t now);
   void Collect();
+  void TakeNews();
+  void CarryOutDue();
   void Suspend();
   void AskForProtocol();
   void PushProtocol();
   void ReadSize();
-  void Redraw();
-  void DrawDue();
-  void DrawFrame(const pc::TextScreen& screen);
-  void UpdateHandBack(int parkRow);
   int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;
-  void AppendBell(std::string& bytes, std::int64_t now);
-  void Send(std::string_view bytes);
-  bool Flush();
-  bool Drain(std::int64_t deadlineMs);
 
   int in_;
   int out_;
   std::unique_ptr<RawMode> rawMode_;
-  bool utf8_;
+  OutputQueue output_;
   KeyDecoder decoder_;
-  AnsiRenderer renderer_;
   std::vector<pc::KeyEvent> pending_;  // decoded, not yet taken
   std::int64_t lastByteMs_ = 0;        // when the decoder was last fed
   std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
   std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
-  pc::TextScreen last_;                // the model as last presented, for full redraws
-  bool presented_ = false;
-  int columns_ = kMinColumns;
-  int rows_ = pc::kRows;
-  bool tooSmall_ = false;
-  int parkRow_ = 0;  // the row the hand-back parks the cursor below; 0: nothing drawn
-  // Output the terminal has not taken yet; while there is any, frames wait (frameDue_)
-  // and the next one is made from last_ once it has gone, so at most one frame is held.
-  std::string unsent_;
-  std::size_t unsentFrom_ = 0;               // unsent_ before this offset has been written
-  std::size_t pushEnd_ = std::string::npos;  // where a push waiting in unsent_ ends
-  bool frameDue_ = false;
-  bool bellPending_ = false;
-  bool pushDue_ = false;    // the protocol's push, at the next write
-  bool redrawDue_ = false;  // a full redraw after a resize or continue, at the next write
-  std::int64_t lastBellMs_ = -kBellGapMs;
   ProtocolDetection protocol_;
-  bool handBackSet_ = false;  // the raw mode has hand-back bytes for parkRow_
+  // What the input side made due, carried out by the next wait or Present: the
+  // suspension (Ctrl+Z), the protocol's push, a full redraw after a resize or continue.
+  bool suspendDue_ = false;
+  bool pushDue_ = false;
+  bool redrawDue_ = false;
 };
 
 }  // namespace lt::terminal

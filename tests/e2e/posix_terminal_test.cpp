@@ -595,6 +595,41 @@ TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
   }
 }
 
+// A Ctrl+Z among other keys of one read, taken while the program takes arrivals without
+// waiting or presenting: the process goes on until the program next presents (the
+// probe's spin has logged every key of the burst and its own end by the stop), then
+// stops; continued, it shows every key of the burst.
+TEST(ProbeSuspend, CtrlZInABurstStopsOnlyAtTheNextPresentAndKeepsTheOtherKeys) {
+  struct Case {
+    const char* name;
+    const char* ctrlZ;
+  };
+  const Case kCases[] = {{"the control byte", "\x1a"}, {"the protocol's form", "\x1b[122;5u"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto probe = StartProbe(Size(30, 100));
+    probe->Send("w");
+    ASSERT_TRUE(probe->WaitForErrorText("spinning")) << probe->ErrorOutput();
+    ASSERT_TRUE(probe->SendInOneWrite(std::string("k") + c.ctrlZ + "y"));
+    ASSERT_TRUE(probe->WaitForStop());
+    // Stopped: what standard error holds now was written before the stop.
+    EXPECT_TRUE(probe->WaitForErrorText("spin done", 500)) << probe->ErrorOutput();
+    probe->Pump(0);
+    ExpectHandedBack(*probe, 26);
+    probe->Signal(SIGCONT);
+    ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe) && !ModesAreBack(*probe); }));
+    ASSERT_TRUE(probe->WaitForText("spin done")) << probe->Text();
+    // w, then the burst's k and y, taken by the spin, which ends at y's press.
+    EXPECT_EQ(LoggedAfter(*probe, 0),
+              (std::vector<std::string>{"press s17 x0 c0", "release s17 x0 c0", "press s37 x0 c0",
+                                        "release s37 x0 c0", "press s21 x0 c0", "spin done",
+                                        "release s21 x0 c0"}));
+    EXPECT_EQ(probe->Stops(), 1);
+    probe->Send("x");
+    ASSERT_TRUE(probe->WaitForExit().has_value());
+  }
+}
+
 // A shell's job of two processes: a script that runs the probe.
 class WrapperScript {
  public:

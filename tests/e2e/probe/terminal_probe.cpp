@@ -1,7 +1,8 @@
 // A small program for the end-to-end tests of the real terminal: shows a screen of
 // known content through PosixTerminal and logs every key event it gets, on the screen
 // and on standard error, until x or Ctrl+C. A few keys make it beep, wait, show the
-// cursor, crash or draw frames without pause, so that the tests can reach every way out.
+// cursor, crash, draw frames without pause or take keys without waiting, so that the
+// tests can reach every way out.
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,6 +36,7 @@ constexpr int kLogRows = 14;
 constexpr int kTimerMs = 500;
 constexpr int kCursorRow = 22;
 constexpr int kCursorColumn = 5;
+constexpr std::uint8_t kYScan = 21;  // the Y key, which ends a spin
 
 void Put(TextScreen& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
   for (const char c : text) {
@@ -54,6 +56,7 @@ void DrawFixed(TextScreen& screen) {
   Put(screen, 1, 1, "Lockertrade terminal probe", kRed);
   Put(screen, 2, 1, "x or Ctrl+C ends, b beeps, t waits, c cursor, s crashes, a aborts, f floods",
       kGrey);
+  Put(screen, 3, 30, "w takes keys without waiting until y", kGrey);
   PutCodes(screen, 3, 1, {201, 205, 205, 205, 187}, kGrey);
   PutCodes(screen, 4, 1, {186}, kGrey);
   Put(screen, 4, 2, "box", kGrey);
@@ -123,6 +126,9 @@ class Probe {
       case 'f':
         Flood();
         break;
+      case 'w':
+        Spin();
+        break;
       default:
         break;
     }
@@ -158,6 +164,22 @@ class Probe {
       terminal_.Present(screen_);
       KeyEvent event;
       if (TakeEvent(event) && event.press) return;
+    }
+  }
+
+  // Takes arrivals without waiting or presenting, as a program working between its
+  // waits does, until y is pressed; each event is logged.
+  void Spin() {
+    std::fprintf(stderr, "spinning\n");
+    for (;;) {
+      KeyEvent event;
+      while (TakeEvent(event)) {
+        Log(Describe(event));
+        if (event.press && event.scan == kYScan) {
+          Log("spin done");
+          return;
+        }
+      }
     }
   }
 

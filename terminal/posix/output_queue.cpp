@@ -1,0 +1,231 @@
+// The output's work: frames made by the renderer and queued, written without blocking
+// (a write the terminal takes only part of leaves the rest for the waits, and the next
+// frame is made once it has gone), the message on a terminal too small, the bell within
+// its gap, the push's mark, and the hand-back bytes updated before anything they
+// depend on goes out.
+#include "terminal/posix/output_queue.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "pc/program_end.hpp"
+#include "terminal/ansi/keyboard_protocol.hpp"
+
+namespace lt::terminal {
+namespace {
+
+// Application keypad mode (DECKPAM): the keypad sends its own forms, which the key
+// decoder reads as the PC keypad's keys, so that a terminal whose keypad sends digits
+// whatever Num Lock says still moves the highlight and the marker. Every hand-back
+// puts the keypad back in numeric mode (DECKPNM).
+constexpr std::string_view kKeypadApplication = "\x1b=";
+constexpr std::string_view kKeypadNumeric = "\x1b>";
+
+[[noreturn]] void TerminalFailed() {
+  throw pc::ProgramEnd{pc::EndReason::kInputEnded, "the terminal failed"};
+}
+
+// The last row of the drawing that holds anything but blanks (1 when none does).
+int LastDrawnRow(const pc::TextScreen& screen, int rows) {
+  for (int row = rows; row > 1; --row) {
+    for (int column = 1; column <= pc::kColumns; ++column) {
+      const pc::Cell cell = screen.At(row, column);
+      if ((cell.code != ' ' && cell.code != 0) || cell.Background() != 0) return row;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+OutputQueue::OutputQueue(RawMode& rawMode, OutputMode mode)
+    : rawMode_(rawMode), renderer_(pc::kRows, mode) {
+  UpdateHandBack(0);          // the keypad's numeric mode back, whatever way the program ends
+  Queue(kKeypadApplication);  // ahead of the first frame
+}
+
+std::string OutputQueue::TooSmallMessage(int columns, int rows) {
+  return "Lockertrade needs a terminal of at least " + std::to_string(kMinColumns) + "x" +
+         std::to_string(kMinRows) + " (this one is " + std::to_string(columns) + "x" +
+         std::to_string(rows) + ").";
+}
+
+// ---- Screens ---------------------------------------------------------------------------
+
+void OutputQueue::Present(const pc::TextScreen& screen) {
+  last_ = screen;
+  if (!presented_) {
+    presented_ = true;
+    if (!Flush()) TerminalFailed();  // what was queued ahead of it first
+    Redraw();
+    return;
+  }
+  if (tooSmall_) return;
+  if (!unsent_.empty() && Flush() && !unsent_.empty()) {
+    frameHeld_ = true;  // made from last_ once the terminal has taken what it holds
+    return;
+  }
+  DrawFrame(screen);
+  FlushOrFail();
+}
+
+void OutputQueue::Redraw() {
+  if (!presented_) return;  // the first frame clears and draws all anyway
+  renderer_.Invalidate();
+  if (!unsent_.empty()) {
+    frameHeld_ = true;  // made once the terminal has taken what it holds
+    return;
+  }
+  DrawDue();
+  FlushOrFail();
+}
+
+void OutputQueue::SetSize(int columns, int rows) {
+  if (columns > 0 && rows > 0) {
+    columns_ = columns;
+    rows_ = rows;
+  } else {  // a terminal that does not say: taken as large enough
+    columns_ = pc::kColumns;
+    rows_ = pc::kRows;
+  }
+  tooSmall_ = columns_ < kMinColumns || rows_ < kMinRows;
+  if (!tooSmall_) renderer_.SetRows(rows_ >= pc::kRows ? pc::kRows : kMinRows);
+}
+
+// What the terminal is to show now: the frame, or the message on a terminal too small.
+void OutputQueue::DrawDue() {
+  if (!tooSmall_) {
+    DrawFrame(last_);
+    return;
+  }
+  const std::string message = TooSmallMessage(columns_, rows_);
+  const int messageRows =
+      static_cast<int>((message.size() + static_cast<std::size_t>(columns_) - 1) /
+                       static_cast<std::size_t>(columns_));
+  UpdateHandBack(std::min(messageRows, rows_));
+  unsent_ += renderer_.Message(message);
+}
+
+// The hand-back is ready before the bytes go out, so a signal at any moment finds it:
+// the cursor is parked on the line below the drawing's last row. The frame joins the
+// output (a bell that is due rides along); the caller flushes.
+void OutputQueue::DrawFrame(const pc::TextScreen& screen) {
+  UpdateHandBack(LastDrawnRow(screen, rows_ >= pc::kRows ? pc::kRows : kMinRows));
+  std::string bytes = renderer_.Frame(screen);
+  if (!bytes.empty()) AppendBell(bytes, MonotonicNowMs());
+  unsent_ += bytes;
+}
+
+void OutputQueue::UpdateHandBack(int parkRow) {
+  if (parkRow == parkRow_ && handBackSet_) return;
+  parkRow_ = parkRow;
+  handBackSet_ = true;
+  // The modes, the keypad's numeric mode, the protocol's flags popped in the variant
+  // for while they are pushed and, once something is drawn, the cursor parked below
+  // the drawing.
+  std::string plain = renderer_.HandBackModes();
+  plain += kKeypadNumeric;
+  std::string popping = plain + std::string(keyboard_protocol::kPop);
+  if (parkRow > 0) {
+    plain += AnsiRenderer::ParkBelow(parkRow);
+    popping += AnsiRenderer::ParkBelow(parkRow);
+  }
+  rawMode_.SetHandBack(plain, popping);
+}
+
+// ---- Bytes of the backend's own --------------------------------------------------------
+
+void OutputQueue::Queue(std::string_view bytes) { unsent_ += bytes; }
+
+void OutputQueue::Send(std::string_view bytes) {
+  unsent_ += bytes;
+  FlushOrFail();
+}
+
+// The hand-back pops the flags once the push has gone out (Flush marks it), so the
+// terminal's stack of flags is balanced after any sequence of stalls, suspensions and
+// ends.
+void OutputQueue::SendPush(std::string_view push) {
+  UpdateHandBack(parkRow_);
+  pushEnd_ = unsent_.size() + push.size();
+  Send(push);
+}
+
+// ---- The bell --------------------------------------------------------------------------
+
+void OutputQueue::RingDueBell(std::int64_t now) {
+  if (!bellPending_ || !unsent_.empty()) return;
+  std::string bell;
+  AppendBell(bell, now);
+  if (!bell.empty()) Send(bell);
+}
+
+std::int64_t OutputQueue::BellDueInMs(std::int64_t now) const {
+  if (!bellPending_ || !unsent_.empty()) return -1;
+  return std::max<std::int64_t>(0, lastBellMs_ + kBellGapMs - now);
+}
+
+// The bell, when one is pending and the gap since the last has passed.
+void OutputQueue::AppendBell(std::string& bytes, std::int64_t now) {
+  if (!bellPending_ || now < lastBellMs_ + kBellGapMs) return;
+  bellPending_ = false;
+  lastBellMs_ = now;
+  bytes += '\a';
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+void OutputQueue::FlushOrFail() {
+  if (!Flush()) TerminalFailed();
+}
+
+bool OutputQueue::Flush() {
+  for (;;) {
+    while (unsentFrom_ < unsent_.size()) {
+      const std::size_t toPushEnd =
+          pushEnd_ == std::string::npos ? std::string::npos : pushEnd_ - unsentFrom_;
+      const ssize_t n = rawMode_.Write(unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_,
+                                       toPushEnd);  // marks the push once it is out
+      if (n > 0) {
+        unsentFrom_ += static_cast<std::size_t>(n);
+        if (unsentFrom_ >= pushEnd_) pushEnd_ = std::string::npos;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return true;
+      } else {
+        return false;
+      }
+    }
+    unsent_.clear();
+    unsentFrom_ = 0;
+    if (!frameHeld_) return true;
+    frameHeld_ = false;
+    DrawDue();
+    if (unsent_.empty()) return true;
+  }
+}
+
+bool OutputQueue::Drain(std::int64_t deadlineMs) {
+  for (;;) {
+    if (!Flush()) return false;
+    if (unsent_.empty()) return true;
+    const std::int64_t left = deadlineMs - MonotonicNowMs();
+    if (left <= 0) return false;
+    pollfd out{rawMode_.OutFd(), POLLOUT, 0};
+    if (poll(&out, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if ((out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  }
+}
+
+void OutputQueue::AfterHandBack() {
+  unsent_.clear();
+  unsentFrom_ = 0;
+  pushEnd_ = std::string::npos;
+  frameHeld_ = false;
+  unsent_ += kKeypadApplication;  // goes out ahead of the push and the redraw
+}
+
+}  // namespace lt::terminal
