@@ -79,14 +79,6 @@ int AnswerArguments(int argc, char** argv) {
   return 2;
 }
 
-// Which of standard input and output is no terminal, as PosixTerminal::Open says it;
-// nothing when both are.
-const char* MissingTerminal() {
-  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
-  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +91,7 @@ int main(int argc, char** argv) {
   }
   // The terminal first, then the files: the terminfo entry is read only once the
   // program has a terminal to play on.
-  if (const char* missing = MissingTerminal()) {
+  if (const char* missing = lt::terminal::PosixTerminal::Missing(STDIN_FILENO, STDOUT_FILENO)) {
     WriteError(missing);
     return 2;
   }

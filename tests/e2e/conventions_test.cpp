@@ -83,7 +83,8 @@ bool ShowsMainScreen(const PtyProcess& p, int line) {
 
 // The title to its end, where any key ends the introduction's wait.
 void ReachMainScreen(PtyProcess& p) {
-  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade")) << p.Text();
+  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade"))
+      << p.Text() << p.ErrorOutput() << "(" << p.Output().size() << " bytes written)";
   p.Send(kF12);
   ASSERT_TRUE(p.WaitUntil([&] { return ShowsMainScreen(p, 1); })) << p.Text();
 }

@@ -294,6 +294,22 @@ TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
 
 // The keypad is put in application mode before the first frame; its forms arrive as
 // the PC keypad's keys.
+// A sequence whose rest came while the program was busy past the decoder's time limit
+// (a Doze, not reading) is one key: the wait reads before it takes the time for a pause.
+TEST(ProbeKeys, BytesThatCameWhileTheProgramWasBusyAreNoPause) {
+  const auto probe = StartProbe();
+  ASSERT_TRUE(probe->SendAndWaitUntilRead("d\x1b"));
+  ASSERT_TRUE(probe->WaitForErrorText("dozing"));
+  probe->Send("[A");  // while it works: long before the time limit, had it read
+  ASSERT_TRUE(probe->WaitUntil([&] { return LogLines(*probe).size() >= 4; })) << probe->Text();
+  probe->Pump(50);
+  EXPECT_EQ(LoggedAfter(*probe, 0),
+            (std::vector<std::string>{"press s32 x0 c0", "release s32 x0 c0", "press s72 x0 c0",
+                                      "release s72 x0 c0"}));
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+}
+
 TEST(ProbeKeys, TheKeypadIsInApplicationModeBeforeTheFirstFrameAndSendsPcKeypadKeys) {
   struct Case {
     const char* name;
@@ -1173,6 +1189,28 @@ TEST(ProbeResize, ResizeSignalRedrawsInFull) {
   probe->Signal(SIGWINCH);
   EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
   EXPECT_TRUE(probe->Shows("highlighted"));
+}
+
+// In a session of its own (setsid), the terminal is not the program's controlling one
+// and no SIGWINCH comes: the waits read the size, so a resize shows all the same, with
+// no key to wake the program.
+TEST(ProbeResize, WithoutAControllingTerminalTheWaitsReadTheSize) {
+  PtyOptions options;
+  options.arguments = {"-w", LT_PROBE_BINARY};
+  PtyProcess probe("/usr/bin/setsid", options);
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  probe.Resize(20, 70);
+  ASSERT_TRUE(
+      probe.WaitForText("Lockertrade needs a terminal of at least 80x24 (this one is 70x20)."))
+      << probe.Text();
+  probe.Resize(25, 80);
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  EXPECT_FALSE(probe.Shows("needs a terminal"));
+  probe.Send("x");
+  const auto status = probe.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
 }
 
 // Redraws pile up while the terminal does not read: the program goes on, keeps at
