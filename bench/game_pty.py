@@ -13,10 +13,12 @@ import time
 UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm"}
 
 
-def start(binary, terminal_env=None):
+def start(binary, terminal_env=None, controlling=True, prepare=None):
     """Forks and execs `binary` on a new pseudo-terminal. `terminal_env` replaces those
-    variables (and drops NO_COLOR); None keeps the environment as it is. Returns
-    (master, pid, exec_ns)."""
+    variables (and drops NO_COLOR); None keeps the environment as it is. With
+    `controlling` false the terminal is not the program's controlling one (a session
+    of its own without it, as setsid gives); `prepare`, when given, runs in the child
+    just before exec, the terminal on descriptors 0 to 2. Returns (master, pid, exec_ns)."""
     master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     clock_read, clock_write = os.pipe()
@@ -25,7 +27,8 @@ def start(binary, terminal_env=None):
         os.close(master)
         os.close(clock_read)
         os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        if controlling:
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         for fd in (0, 1, 2):
             os.dup2(slave, fd)
         os.close(slave)
@@ -33,6 +36,8 @@ def start(binary, terminal_env=None):
         if terminal_env is not None:
             env.pop("NO_COLOR", None)
             env.update(terminal_env)
+        if prepare is not None:
+            prepare()
         os.write(clock_write, str(time.monotonic_ns()).encode())
         os.close(clock_write)
         os.execve(binary, [binary], env)
