@@ -130,7 +130,8 @@ void CheckSearch(const Search& search) {
   for (const std::string& folder : folders) {
     for (const std::string& sub : subfolders) {
       if (expectedBce) break;
-      expected.push_back(folder + "/" + sub + "/" + search.name);
+      expected.push_back(folder);
+      expected.back().append("/").append(sub).append("/").append(search.name);
       if (expected.back().size() % 2 == 0) expectedBce = answer;
     }
   }

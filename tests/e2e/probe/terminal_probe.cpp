@@ -196,7 +196,7 @@ class Probe {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (poll(&input, 1, -1) < 0) {
     }
-    timespec doze{0, 2 * lt::terminal::KeyDecoder::kEscapeTimeoutMs * 1000 * 1000};
+    timespec doze{0, 2L * lt::terminal::KeyDecoder::kEscapeTimeoutMs * 1000 * 1000};
     while (nanosleep(&doze, &doze) != 0) {
     }
     terminal_.Wait(terminal_.MonotonicMs());
