@@ -2,7 +2,8 @@
 // arguments, TERM=dumb and a standard input or output that is no terminal, takes the
 // locale, NO_COLOR and whether the terminal erases in the current background, then runs
 // the game on the real terminal. Every way out of the game arrives here, so the
-// terminal's restore (its destructor) always runs.
+// terminal's restore (its destructor) always runs, followed by a line for an end the
+// game did not give.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <unistd.h>
 
@@ -35,6 +36,12 @@ constexpr std::string_view kUsage =
     "Keys: Up and Down choose at the main menu and Space selects; q quits at once.\n"
     "Answers are typed and ended with Enter. On the map the cursor keys walk the\n"
     "marker. Ctrl+C ends the game.\n"
+    "\n"
+    "Exit status: 0 when the game ends (q, \"8. Quit\", the last day, Ctrl+C); 1 when\n"
+    "the input ends or the terminal fails, with a line that says what happened; 2 when\n"
+    "the game cannot start (an argument, TERM=dumb, no terminal, another copy playing\n"
+    "on it). A signal that ends the game gives the terminal back, says so in a line and\n"
+    "ends it by that signal.\n"
     "\n"
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
@@ -104,11 +111,14 @@ int main(int argc, char** argv) {
     WriteError(error);
     return 2;
   }
-  int status = 0;
+  lt::pc::ProgramEnd end;
   {
     lt::console::Console console(*terminal);
-    if (lt::PlayWholeGame(console) == lt::pc::EndReason::kInputEnded) status = 1;
+    end = lt::PlayWholeGame(console);
   }
-  terminal.reset();  // hands the terminal back
-  return status;
+  terminal->SetEnd(end);
+  terminal.reset();  // hands the terminal back, then says why it ended where the game did not
+  const bool gameEnded =
+      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
+  return gameEnded ? 0 : 1;
 }

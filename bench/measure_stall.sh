@@ -26,6 +26,7 @@ POP = b"\x1b[<u"
 SHOW_CURSOR = b"\x1b[?25h"
 F12 = b"\x1b[24~"  # ends the introduction's wait
 UPDATE_END = b"\x1b[?2026l"
+HAND_BACK = b"\x1b[?2026l\x1b[0m\x1b[?25h"  # how every hand-back starts, after a CAN where one is needed
 LAST_INTRODUCTION_LINE = b"is greater.  Take Caution, and Sell Well"
 PATIENCE = 20.0
 
@@ -108,7 +109,7 @@ def one_end(how, stalled):
             if not more:
                 break
             after += more
-        tail = after[after.rfind(b"\x18"):]
+        tail = after[max(after.rfind(b"\x18"), after.rfind(HAND_BACK), 0):]
         if POP not in tail or SHOW_CURSOR not in tail:
             fail("%s%s: the hand-back did not come through: %r" %
                  (how, " stalled" if stalled else "", after[-120:]))

@@ -1,11 +1,12 @@
-// Touch play in figures, on an emulated phone in headless Chromium: the touches of one
-// day of play (a purchase, a sale, a walk to the Bathroom) by taps alone and with the
-// walk's long stretch held, beside the key presses of the same day on a keyboard.
-// With --pictures it also writes the pictures of the layouts into doc/. Needs the built
-// site and the browser tests' playwright-core: run tests/web/run first.
+// Touch play in figures, on an emulated phone in headless Chromium: the width of a
+// character cell on each screen (main menu, price list, buy, map) at the phones' sizes,
+// the touches of one day of play (a purchase, a sale, a walk to the Bathroom) by taps
+// alone and with the walk's long stretch held, beside the key presses of the same day on
+// a keyboard. With --pictures it also writes the pictures of the layouts into doc/.
+// Needs the built site and the browser tests' playwright-core: run tests/web/run first.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveSite, launchBrowser } from '../tests/web/harness.mjs';
+import { serveSite, launchBrowser, spaces } from '../tests/web/harness.mjs';
 import { Player } from '../tests/web/player.mjs';
 import { TouchPlayer } from '../tests/web/touch_player.mjs';
 
@@ -34,38 +35,75 @@ async function playDay(p, count, walk) {
 
 const frames = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
+const PHONES = [[390, 844], [390, 664], [375, 553], [360, 640], [844, 390], [844, 300], [740, 360], [667, 375]];
+
+// A screen of the main menu reached by taps from a fresh main screen, and left again.
+const SCREENS = {
+  'main menu': { open: async () => {}, close: async () => {} },
+  'price list': {
+    open: async (p) => { await p.select(1); await p.until('price list', (s) => s.rows[16] === 'Press <ENTER> to continue'); },
+    close: async (p) => p.pressEnterForMainScreen(),
+  },
+  buy: {
+    open: async (p) => { await p.select(2); await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?'); },
+    close: async (p) => { await p.type('8\r'); await p.awaitMainScreen(1); },
+  },
+  map: {
+    open: async (p) => {
+      await p.select(4);
+      await p.until('instruction screen', (s) => s.rows[10] === spaces(29) + 'USE THE NUMPAD ARROWS');
+      await p.tap('Enter');
+      await p.until('map', (s) => p.showsMap(s, 11, 40));
+    },
+    close: async () => {},
+  },
+};
+
+// The cell width in CSS pixels of each screen at each phone size.
+async function cellWidths(context, url) {
+  const p = await TouchPlayer.open(context, url);
+  await p.watchView();
+  await p.startGame();
+  const widths = {};
+  for (const [screen, visit] of Object.entries(SCREENS)) {
+    await visit.open(p);
+    for (const [width, height] of PHONES) {
+      await p.page.setViewportSize({ width, height });
+      await frames(p.page);
+      (widths[`${width}x${height}`] ??= {})[screen] = (await p.view()).cell;
+    }
+    await p.page.setViewportSize({ width: 390, height: 844 });
+    await visit.close(p);
+  }
+  if (p.errors.length > 0) throw new Error(p.errors.join('\n'));
+  await p.page.close();
+  return widths;
+}
+
 async function pictures(context, url) {
   const p = await TouchPlayer.open(context, url);
+  await p.page.setViewportSize({ width: 390, height: 664 });  // upright, less the browser's bars
   await p.startGame();
-  await p.buy(SPITWAD, 2);
-  await p.select(2);
-  await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?' && p.typingAt(s, 17, 29));
-  await p.type('7');
   await frames(p.page);
   await p.page.screenshot({ path: path.join(docDir, 'touch-phone-portrait.png') });
-  await p.tap('Esc');
-  await p.type('8\r');
-  await p.awaitMainScreen(1);
-
-  await p.page.setViewportSize({ width: 820, height: 1180 });
-  await p.select(1);
-  await p.until('price list', (s) => s.rows[16] === 'Press <ENTER> to continue');
-  await frames(p.page);
-  await p.page.screenshot({ path: path.join(docDir, 'touch-tablet.png'), scale: 'css' });
-  await p.pressEnterForMainScreen();
-
-  await p.page.setViewportSize({ width: 844, height: 390 });
-  await p.select(4);
-  await p.until('instruction screen', (s) => p.typingAt(s, 12, 53));
-  await p.tap('Enter');
-  await p.until('map', (s) => p.showsMap(s, 11, 40));
+  await SCREENS.map.open(p);
   for (let column = 39; column >= 30; --column) {
     await p.tap('Left');
     await p.until('marker', (s) => p.showsMap(s, 11, column));
   }
   await frames(p.page);
+  await p.page.screenshot({ path: path.join(docDir, 'touch-phone-portrait-map.png') });
+  await p.page.setViewportSize({ width: 844, height: 300 });  // on its side, with the bars
+  await frames(p.page);
   await p.page.screenshot({ path: path.join(docDir, 'touch-phone-landscape.png') });
-  if (p.errors.length > 0) throw new Error(p.errors.join('\n'));
+
+  const q = await TouchPlayer.open(context, url);
+  await q.page.setViewportSize({ width: 820, height: 1180 });
+  await q.startGame();
+  await SCREENS['price list'].open(q);
+  await frames(q.page);
+  await q.page.screenshot({ path: path.join(docDir, 'touch-tablet.png'), scale: 'css' });
+  if (p.errors.length + q.errors.length > 0) throw new Error([...p.errors, ...q.errors].join('\n'));
   console.log(`pictures written to ${docDir}`);
 }
 
@@ -75,6 +113,12 @@ const phone = await launchBrowser({
 });
 const desk = await launchBrowser();
 try {
+  const widths = await cellWidths(phone.context, server.url);
+  console.log('the width of a character cell, CSS pixels (the whole screen across 390 px: 4.8)');
+  console.log(`  ${'size'.padEnd(9)}${Object.keys(SCREENS).map((n) => n.padStart(11)).join('')}`);
+  for (const [size, byScreen] of Object.entries(widths)) {
+    console.log(`  ${size.padEnd(9)}${Object.values(byScreen).map((w) => w.toFixed(2).padStart(11)).join('')}`);
+  }
   const tapper = await TouchPlayer.open(phone.context, server.url);
   await tapper.startGame();
   const taps = await playDay(tapper, () => tapper.touches, () => tapper.walkToBathroom(0));

@@ -5,11 +5,11 @@
 // against a blank page in the same run (SystemInfo.getProcessInfo), key press to painted
 // frame, and memory (wasm memory, JS heap, the canvas's backing store). Needs the built
 // site and the browser tests' playwright-core: run tests/web/run first. No figure is
-// asserted. LT_WEB_SITE names another built site.
+// asserted. LT_WEB_SITE names another built site; --bytes prints the bytes alone.
 import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
-import { serveSite, launchBrowser, siteDir } from '../tests/web/harness.mjs';
+import { serveSite, launchBrowser, siteDir, startNginx } from '../tests/web/harness.mjs';
 import { Player } from '../tests/web/player.mjs';
 import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 
@@ -68,6 +68,31 @@ async function pageBytes(context, url) {
     lines.push(`  ${local.padEnd(18)} ${kb(body.length).padStart(9)} raw ${kb(packed).padStart(9)} gzip`);
   }
   return { raw, gzip, lines };
+}
+
+// The first visit through the tree's nginx, in a fresh profile, until the service
+// worker has kept the build: every request the access log shows, with the bytes of its
+// response body on the wire (compressed as sent).
+async function firstLoad() {
+  const nginx = await startNginx();
+  const browser = await launchBrowser();
+  const logLines = () => readFileSync(nginx.accessLog, 'utf8').split('\n').filter(Boolean);
+  const before = logLines().length;  // nginx's own start
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(nginx.url);
+    await new Player(page).watchTitle();
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await sleep(1000);  // the log written
+    const requests = logLines().slice(before).map((line) => {
+      const m = /"GET (\S+) [^"]*" (\d{3}) (\d+)/.exec(line);
+      return m ? { path: m[1], status: Number(m[2]), bytes: Number(m[3]) } : null;
+    }).filter(Boolean);
+    return requests;
+  } finally {
+    await browser.close();
+    await nginx.close();
+  }
 }
 
 async function loadToBanner(context, url, runs = 5) {
@@ -221,13 +246,21 @@ async function keyToFrame(context, url, moves = 30) {
   return all;
 }
 
+const requests = await firstLoad();
+console.log('first load through web/nginx.conf, service worker included (response bodies on the wire):');
+for (const r of requests) console.log(`  ${r.path.padEnd(32)} ${String(r.status)} ${kb(r.bytes).padStart(9)}`);
+const fetchedTwice = [...new Set(requests.map((r) => r.path))].filter((p) => requests.filter((r) => r.path === p && r.bytes > 0).length > 1);
+console.log(`  total              ${kb(requests.reduce((n, r) => n + r.bytes, 0)).padStart(9)} in ${requests.length} requests` +
+  `; fetched twice: ${fetchedTwice.length === 0 ? 'none' : fetchedTwice.join(', ')} (target at most 85 KB)`);
+
 const server = await serveSite();
 const browser = await launchBrowser({ remoteDebugging: true });
 try {
   const bytes = await pageBytes(browser.context, server.url);
   console.log('page bytes (every file the page loads):');
   for (const line of bytes.lines) console.log(line);
-  console.log(`  total              ${kb(bytes.raw).padStart(9)} raw ${kb(bytes.gzip).padStart(9)} gzip   (target < 200 KB)`);
+  console.log(`  total              ${kb(bytes.raw).padStart(9)} raw ${kb(bytes.gzip).padStart(9)} gzip -9   (target at most 75 KB)`);
+  if (process.argv.includes('--bytes')) process.exit(0);  // the bytes only
 
   const loads = await loadToBanner(browser.context, server.url);
   console.log(`page load to the first banner frame: median ${median(loads).toFixed(1)} ms of ${loads.map((t) => t.toFixed(0)).join(', ')} (target < 200 ms)`);

@@ -62,7 +62,7 @@ void Console::Break() {
     screen_.PutCharacter(static_cast<std::uint8_t>(c));
   screen_.ShowCursor(false);
   terminal_.Present(screen_);
-  throw pc::ProgramEnd{pc::EndReason::kBreak, "*Break*"};
+  pc::EndRun({pc::EndReason::kBreak, "*Break*"});
 }
 
 // A pending trap that can run starts its handler here, as a subroutine.
@@ -181,7 +181,7 @@ float Console::ClockSeconds() {
 
 void Console::EndProgram() {
   terminal_.Present(screen_);
-  throw pc::ProgramEnd{pc::EndReason::kGameOver, ""};
+  pc::EndRun({pc::EndReason::kGameOver, ""});
 }
 
 // ---- Screen output --------------------------------------------------------------------

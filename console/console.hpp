@@ -170,6 +170,9 @@ class Console final : private KeyArrival::Effects, private LineEditor::Keys {
 
   // ---- For the program's end and for tests.
   const pc::TextScreen& Screen() const { return screen_; }
+  // What a trap does now: its state and its handler (with the handler's label). A
+  // query, not an operation: no step point, nothing changes.
+  const KeyTrap& Trap(int trap) const { return traps_.Trap(trap); }
   std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
   void Present() { terminal_.Present(screen_); }
 

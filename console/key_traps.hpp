@@ -11,14 +11,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "pc/key_event.hpp"
 
 namespace lt::console {
 
 struct TrapHandler {
+  TrapHandler() = default;
+  constexpr TrapHandler(void (*runWith)(void*), void* runOn, std::string_view what = {})
+      : run(runWith), context(runOn), label(what) {}
+
   void (*run)(void* context) = nullptr;
   void* context = nullptr;
+  // What the handler does, in the game's words ("menu up", "map left"): for an
+  // edition's page that tells the player what a key does now. Never read by the traps.
+  std::string_view label;
 
   bool operator==(const TrapHandler&) const = default;
   explicit operator bool() const { return run != nullptr; }

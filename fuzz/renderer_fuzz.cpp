@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/code_page_437.hpp"
 #include "pc/text_screen.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/ansi/ansi_renderer.hpp"

@@ -1,6 +1,6 @@
 // One whole run of the game on a console: the start values, the title and the day
 // loop until the program ends, the last screen presented. Each edition's main calls
-// it and turns the reason of the end into its own exit status.
+// it and turns the end (its reason, and what happened) into its own exit status.
 #pragma once
 
 #include "console/console.hpp"
@@ -11,17 +11,22 @@
 
 namespace lt {
 
-inline pc::EndReason PlayWholeGame(console::Console& console) {
+// Without exceptions (see pc::EndRun) an end inside the game never returns here.
+inline pc::ProgramEnd PlayWholeGame(console::Console& console) {
   core::Game game(console, FullScreenTable());
+#if defined(__cpp_exceptions)
   try {
+#endif
     core::StartUp(game);
     core::ShowTitle(game);
     core::DayLoop(game);
     console.Present();
+#if defined(__cpp_exceptions)
   } catch (const pc::ProgramEnd& end) {
-    return end.reason;
+    return end;
   }
-  return pc::EndReason::kGameOver;
+#endif
+  return pc::ProgramEnd{};
 }
 
 }  // namespace lt

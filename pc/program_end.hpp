@@ -1,6 +1,7 @@
 // Ending the program from anywhere, however deeply handlers are nested: one exception
 // type, caught in main, so that every destructor (the terminal's restore among
-// them) runs on the way out.
+// them) runs on the way out. A build without exceptions (the web edition, whose page
+// drops the whole program at its end and has nothing to restore) ends where it is.
 #pragma once
 
 #include <string>
@@ -11,12 +12,26 @@ enum class EndReason {
   kGameOver,    // the loops ended: the quit key, the last day, "8. Quit"
   kBreak,       // Ctrl+C or Ctrl+Break: "*Break*"
   kInputEnded,  // the terminal closed, hung up or failed
-  kSignal,      // SIGTERM and the like, sent from outside
+  kSignal,      // SIGTERM and the like, sent from outside, or the program's own fault
 };
 
 struct ProgramEnd {
   EndReason reason = EndReason::kGameOver;
-  std::string detail;
+  std::string detail;   // what happened, in words, for the ends that are not the game's own
+  int systemError = 0;  // kInputEnded: the errno of the failure (0: none); kSignal: the signal
 };
+
+// Provided by a platform built without exceptions: makes the end known as main would
+// and never returns.
+[[noreturn]] void EndWithoutUnwinding(const ProgramEnd& end);
+
+// Ends the program: throws the end to main, or without exceptions ends it here.
+[[noreturn]] inline void EndRun(ProgramEnd end) {
+#if defined(__cpp_exceptions)
+  throw end;
+#else
+  EndWithoutUnwinding(end);
+#endif
+}
 
 }  // namespace lt::pc

@@ -70,9 +70,4 @@ class TextScreen {
   bool cursorVisible_ = false;
 };
 
-// The character a code page 437 code shows, as a Unicode code point.
-char32_t Cp437ToUnicode(std::uint8_t code);
-// The code page 437 code of a Unicode code point, or -1 where there is none.
-int UnicodeToCp437(char32_t codePoint);
-
 }  // namespace lt::pc

@@ -1,7 +1,9 @@
 // Writes the web edition's site: every file of the page but three under a name that
 // carries a hash of its content (NAME.HASH.EXT, cached for a year by the server), a file
 // named only after those it refers to; index.html, the manifest and the service worker
-// under fixed names, with the hashed names written into them.
+// under fixed names, with the hashed names written into them; beside each file that
+// compresses, its gzip -9 copy NAME.gz for a server that sends it as it is
+// (web/nginx.conf: gzip_static).
 //
 //   node build_site.mjs SITE_DIR SOURCE_DIR PROGRAM_DIR FILE...
 //
@@ -12,9 +14,10 @@
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { deflateSync } from 'node:zlib';
+import { deflateSync, gzipSync } from 'node:zlib';
 
 const TEXT = /\.(js|mjs|json|css|html|svg|txt|webmanifest)$/;
+const COMPRESSES = /\.(js|mjs|json|css|html|svg|txt|webmanifest|wasm)$/;
 const REFERENCE = /(['"`])(\.\/)?([A-Za-z0-9_][A-Za-z0-9_.-]*)\1/g;
 
 const hashOf = (bytes) => createHash('sha256').update(bytes).digest('hex').slice(0, 10);
@@ -80,24 +83,24 @@ function pngChunk(type, data) {
   return Buffer.concat([head, data, crc]);
 }
 
-// The icon map scaled to size x size pixels, as an RGB PNG.
+// The icon map scaled to size x size pixels, as a PNG of the map's palette.
 export function iconPng(size) {
+  const keys = Object.keys(ICON_COLOURS);
   const rows = [];
   for (let y = 0; y < size; ++y) {
-    const row = Buffer.alloc(1 + size * 3);  // filter byte 0, then RGB
+    const row = Buffer.alloc(1 + size);  // filter byte 0, then one palette index a pixel
     for (let x = 0; x < size; ++x) {
-      const colour = ICON_COLOURS[ICON[Math.floor(y * 16 / size)][Math.floor(x * 16 / size)]];
-      row.set(colour, 1 + x * 3);
+      row[1 + x] = keys.indexOf(ICON[Math.floor(y * 16 / size)][Math.floor(x * 16 / size)]);
     }
     rows.push(row);
   }
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
-  header.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB, deflate, no filter, no interlace
+  header.set([8, 3, 0, 0, 0], 8);  // 8 bits, palette, deflate, no filter, no interlace
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
-    pngChunk('IHDR', header), pngChunk('IDAT', deflateSync(Buffer.concat(rows), { level: 9 })),
-    pngChunk('IEND', Buffer.alloc(0))]);
+    pngChunk('IHDR', header), pngChunk('PLTE', Buffer.from(keys.flatMap((k) => ICON_COLOURS[k]))),
+    pngChunk('IDAT', deflateSync(Buffer.concat(rows), { level: 9 })), pngChunk('IEND', Buffer.alloc(0))]);
 }
 
 // ---- The site. ---------------------------------------------------------------------
@@ -148,6 +151,11 @@ function main([siteDir, sourceDir, programDir, ...list]) {
   output.set('index.html', Buffer.from(index));
   output.set('manifest.webmanifest', Buffer.from(manifest));
   output.set('service_worker.js', Buffer.from(worker));
+  for (const [name, bytes] of [...output]) {
+    if (!COMPRESSES.test(name)) continue;
+    const packed = gzipSync(bytes, { level: 9 });  // no name and no time in it: the same every build
+    if (packed.length < bytes.length) output.set(`${name}.gz`, packed);
+  }
 
   mkdirSync(siteDir, { recursive: true });
   for (const old of readdirSync(siteDir)) {  // the files of earlier builds go

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 
 namespace lt::web {
 namespace {

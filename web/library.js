@@ -36,4 +36,12 @@ mergeInto(LibraryManager.library, {
   lt_beep: function () { Module['ltHost'].beep(); },
 
   lt_end: function (status) { Module['ltHost'].end(status); },
+
+  // The program's last sleep, after lt_end in a build without exceptions: nothing
+  // wakes it. An Asyncify import.
+  lt_halt: function () {
+    return Asyncify.handleSleep(function () {});
+  },
+
+  lt_arrows: function (labels, length) { Module['ltHost'].arrows(UTF8ToString(labels, length)); },
 });

@@ -90,6 +90,7 @@ class Game {
         }
       },
       present: presentScreen,
+      arrows: showArrows,
       beep,
       end: () => this.end(),
     };
@@ -152,6 +153,44 @@ async function startGame() {
   } catch (failure) {
     stopped(failure.message ?? failure);
   }
+}
+
+// ---- What the arrows do now, as the console's traps say: the help line, the panel. --
+
+const ARROWS = ['up', 'down', 'left', 'right'];
+const ARROW_GLYPHS = { up: '\u2191', down: '\u2193', left: '\u2190', right: '\u2192' };
+const ARROW_CAPTIONS = { menu: 'menu', map: 'walk', edit: 'edit', '': '' };
+const arrowsHelp = document.getElementById('arrows-help');
+
+// A trap's handler label ("menu up", "map left") by its place; a trap that is off lets
+// the key through to answers ("edit"), one with no handler yet does nothing ("").
+const meaningOf = (label) => (label === '' ? 'edit' : label === '-' ? '' : label.split(' ')[0]);
+
+function arrowsSentence(meanings) {
+  const groups = new Map();
+  ARROWS.forEach((arrow, i) => {
+    if (meanings[i] !== '') groups.set(meanings[i], [...(groups.get(meanings[i]) ?? []), arrow]);
+  });
+  const parts = [...groups].map(([meaning, arrows]) => {
+    const keys = arrows.map((a) => ARROW_GLYPHS[a]).join('');
+    if (meaning === 'menu') return `${keys} move the menu's highlight`;
+    if (meaning === 'edit') return `${keys} move in an answer`;
+    const kept = arrows.includes('up') || arrows.includes('down');  // until Space after a move
+    return `${keys} walk ${kept ? "the map's marker (after a move too, until Space)" : "the last move's marker"}`;
+  });
+  return parts.length > 0 ? `Arrows: ${parts.join('; ')}.` : '';
+}
+
+// The program's word before each changed frame: four labels, each ended by a newline.
+function showArrows(labels) {
+  const meanings = labels.split('\n').slice(0, ARROWS.length).map(meaningOf);
+  ARROWS.forEach((arrow, i) => {
+    const button = document.querySelector(`#touch [data-arrow="${arrow}"]`);
+    button.dataset.meaning = meanings[i];
+    button.querySelector('small').textContent = ARROW_CAPTIONS[meanings[i]];
+  });
+  arrowsHelp.textContent = arrowsSentence(meanings);
+  arrowsHelp.dataset.arrows = meanings.join(' ');
 }
 
 // ---- Keys: every key of the page and of the touch panel goes through sendKey. ---------

@@ -2,6 +2,8 @@
 // from the screen font, 720x400 pixels in the 16 colours of the palette, drawn into the
 // canvas only where the presented cells changed and shown at 4:3 by the browser without
 // smoothing. The cursor and the blinking cells blink as animated images over the canvas.
+// On a phone, where the whole screen's letters would be too small to read, the box shows
+// the part of the screen that holds something, larger (the view, below).
 import { ROWS, COLUMNS, mirrorRows } from './screen_text.js';
 import { GLYPHS, GLYPH_HEIGHT } from './screen_font.js';
 
@@ -34,6 +36,7 @@ const presented = new Uint32Array(ROWS * COLUMNS);  // code | attribute << 8 | g
 const painted = new Uint32Array(ROWS * COLUMNS).fill(0xFFFFFFFF);
 const cursor = { row: 0, column: 0, shown: false };
 const layout = { width: 0, height: 0, left: 0, top: 0 };  // the canvas's box in device pixels
+const area = { width: 0, height: 0, originX: 0, originY: 0, ratio: 1 };  // the screen's box, device pixels
 let frameRequested = false;
 let frames = 0;  // frames painted, for the tests: the canvas's data-frame
 let heldBack = 0;
@@ -279,6 +282,7 @@ function paintFrame() {
   }
   const rows = drawChangedCells();
   updateBlinkLayer();
+  followContent();
   placeCursor();
   mirrorRows(presented, rows, cursor);
   canvas.dataset.frame = String(++frames);
@@ -290,35 +294,150 @@ function requestFrame() {
   requestAnimationFrame(paintFrame);
 }
 
-// ---- The canvas's box: 4:3, whole device pixels, inside the screen's box. -------------
+// ---- The canvas's box: 4:3, whole device pixels, in the screen's box. ------------------
 
-let resolutionQuery = null;
+// The view. Where the whole screen would be drawn with cells narrower than LEGIBLE_CELL
+// CSS pixels and the touch layout shows (a phone), the canvas is drawn larger than the
+// box, which shows the columns (and, where the height binds, the rows) that hold
+// something: a character, a background other than black, or the cursor where it is
+// shown. The canvas takes the largest of a few fixed sizes (VIEW_COLUMNS: how many
+// columns span the box's width; VIEW_ROWS: how many rows its height) that holds all
+// of them, with cells no wider than MAX_CELL CSS pixels; the whole screen is always
+// one of the sizes. The view follows
+// frames, not screens: a frame that holds something outside it widens it at once, it
+// narrows only at a frame whose content fits a larger size, and a frame whose content
+// lies inside it (an answer typed, the highlight or the marker moved, a blank frame)
+// leaves it where it is.
+const VIEW_COLUMNS = [34, 40, 46, 52, 58, 64, 70, 76, 80];
+const VIEW_ROWS = [12, 14, 16, 18, 20, 22, 24, 25];
+const LEGIBLE_CELL = 9;
+const MAX_CELL = 12;
+const view = { width: 0, columns: 0 };  // the size chosen (0: none yet)
+const EPSILON = 0.01;  // device pixels
+
+// The columns and rows (0-based, inclusive) that hold something, or null.
+function contentOf(cells) {
+  let c0 = COLUMNS;
+  let c1 = -1;
+  let r0 = ROWS;
+  let r1 = -1;
+  const take = (row, column) => {
+    c0 = Math.min(c0, column); c1 = Math.max(c1, column);
+    r0 = Math.min(r0, row); r1 = Math.max(r1, row);
+  };
+  for (let i = 0; i < cells.length; ++i) {
+    const code = cells[i] & 0xFF;
+    if ((code !== 0 && code !== 32 && code !== 255) || (cells[i] & 0x7000) !== 0) take(Math.floor(i / COLUMNS), i % COLUMNS);
+  }
+  if (cursor.shown && cursor.row >= 1) take(cursor.row - 1, Math.min(cursor.column, COLUMNS) - 1);
+  return c1 < 0 ? null : { c0, c1, r0, r1 };
+}
+
+// The canvas's sizes (device pixels of its width, 4:3, whole) largest first; the whole
+// screen inside the box last.
+function sizes() {
+  const whole = Math.max(4, Math.min(area.width, Math.floor((area.height * 4) / 3)) & ~3);
+  const zooms = document.body.classList.contains('touch') && whole / COLUMNS / area.ratio < LEGIBLE_CELL;
+  const list = [];
+  const add = (width, columns) => {
+    if (width > whole && width / COLUMNS / area.ratio <= MAX_CELL && !list.some((size) => size.width === width)) {
+      list.push({ width, columns });
+    }
+  };
+  if (zooms) {
+    for (const columns of VIEW_COLUMNS) add(Math.floor((area.width * COLUMNS) / columns) & ~3, columns);
+    for (const rows of VIEW_ROWS) {
+      const width = Math.floor((area.height * ROWS * 4) / rows / 3) & ~3;
+      add(width, (area.width * COLUMNS) / width);
+    }
+  }
+  list.sort((a, b) => b.width - a.width);
+  list.push({ width: whole, columns: COLUMNS });
+  return list;
+}
+
+// The device pixels of the content's cells on a canvas of that width.
+function extent(content, width) {
+  const height = (width * 3) / 4;
+  return {
+    x0: deviceStart(content.c0 * CELL_WIDTH, WIDTH, width), x1: deviceStart((content.c1 + 1) * CELL_WIDTH, WIDTH, width),
+    y0: deviceStart(content.r0 * CELL_HEIGHT, HEIGHT, height), y1: deviceStart((content.r1 + 1) * CELL_HEIGHT, HEIGHT, height),
+  };
+}
+
+const holds = (content, width) => {
+  const e = extent(content, width);
+  return e.x1 - e.x0 <= area.width && e.y1 - e.y0 <= area.height;
+};
+
+// Whether the canvas's present place shows all of the content.
+function shows(content) {
+  if (layout.width === 0) return false;
+  const e = extent(content, layout.width);
+  return e.x0 + layout.left >= -EPSILON && e.x1 + layout.left <= area.width + EPSILON &&
+    e.y0 + layout.top >= -EPSILON && e.y1 + layout.top <= area.height + EPSILON;
+}
+
+// One axis: a canvas no larger than the box is centred in it; a larger one puts the
+// content's centre (from..to on the canvas) at the box's, as far as the canvas reaches.
+// Whole device pixels from the page's origin, so that no edge falls inside a pixel,
+// and the content kept inside the box when that rounding would push it out.
+function offset(size, boxSize, from, to, origin) {
+  const wanted = size <= boxSize ? (boxSize - size) / 2
+    : Math.min(0, Math.max(boxSize - size, (boxSize - from - to) / 2));
+  let at = Math.round(origin + wanted) - origin;
+  if (at + from < -EPSILON) at += 1;
+  if (at + to > boxSize + EPSILON) at -= 1;
+  return at;
+}
+
+function place(size, content) {
+  const height = (size.width * 3) / 4;
+  const e = content ? extent(content, size.width) : { x0: 0, x1: size.width, y0: 0, y1: height };
+  Object.assign(view, size);
+  Object.assign(layout, {
+    width: size.width, height,
+    left: offset(size.width, area.width, e.x0, e.x1, area.originX),
+    top: offset(height, area.height, e.y0, e.y1, area.originY),
+  });
+  for (const element of [canvas, blinkLayer]) {
+    const st = element.style;
+    st.left = `${layout.left / area.ratio}px`;
+    st.top = `${layout.top / area.ratio}px`;
+    st.width = `${size.width / area.ratio}px`;
+    st.height = `${height / area.ratio}px`;
+  }
+}
+
+// The view for the frame being painted (or, anew = true, for a new box).
+function followContent(anew = false) {
+  const content = contentOf(painted);
+  const list = sizes();
+  const best = content ? list.find((size) => holds(content, size.width)) : list.at(-1);
+  const current = list.find((size) => size.width === view.width);
+  if (anew || !current) {
+    place(best, content);
+  } else if (content && !shows(content)) {
+    place(best, content);  // widened at once (or moved to where the content now is)
+  } else if (content && best.width > current.width) {
+    place(best, content);  // narrowed: the content fits a larger size
+  }
+}
 
 function layOut() {
   const ratio = window.devicePixelRatio || 1;
-  const area = screenBox.getBoundingClientRect();
-  const areaWidth = Math.floor(area.width * ratio);
-  const areaHeight = Math.floor(area.height * ratio);
-  const width = Math.max(4, Math.min(areaWidth, Math.floor((areaHeight * 4) / 3)) & ~3);
-  const height = (width * 3) / 4;
-  // Whole device pixels from the page's origin, so that no edge falls inside a pixel.
-  const originX = area.left * ratio;
-  const originY = area.top * ratio;
-  Object.assign(layout, {
-    width, height,
-    left: Math.round(originX + (areaWidth - width) / 2) - originX,
-    top: Math.round(originY + (areaHeight - height) / 2) - originY,
+  const box = screenBox.getBoundingClientRect();
+  // Whole device pixels; a hair under a whole one (a zoom's rounding) counts as whole.
+  Object.assign(area, {
+    width: Math.floor(box.width * ratio + 1 / 32), height: Math.floor(box.height * ratio + 1 / 32),
+    originX: box.left * ratio, originY: box.top * ratio, ratio,
   });
-  for (const element of [canvas, blinkLayer]) {
-    const s = element.style;
-    s.left = `${layout.left / ratio}px`;
-    s.top = `${layout.top / ratio}px`;
-    s.width = `${width / ratio}px`;
-    s.height = `${height / ratio}px`;
-  }
+  followContent(true);
   placeCursor();
   watchResolution(ratio);
 }
+
+let resolutionQuery = null;
 
 // A change of devicePixelRatio at the same CSS size resizes nothing: a media query on
 // the present resolution tells it.
@@ -348,6 +467,7 @@ export function describeScreen() {
   return {
     frame: frames, heldBack, cells: Array.from(painted, (w) => w & 0xFFFF),
     cursor: { ...cursor }, box: { ...layout },
+    view: { columns: view.columns, cellWidth: layout.width / COLUMNS / area.ratio, area: { ...area } },
   };
 }
 

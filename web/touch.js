@@ -3,17 +3,17 @@
 // the physical key it stands for (down when the finger goes down, up when it comes up,
 // repeated while held as a PC keyboard repeats); the field's text goes as the same
 // characters typed. The page's key handler maps them all, as it maps the keyboard's.
+// The keys that end the game, Ctrl+Break and Q, take a second tap.
 
 const REPEAT_DELAY_MS = 500;    // a PC keyboard's typematic delay...
 const REPEAT_INTERVAL_MS = 100; // ...and its rate, ten presses a second
-const GUARD_MS = 3000;          // the second tap of Ctrl+Break counts within this time
+const GUARD_MS = 3000;          // the second tap of a guarded key counts within this time
 
 const panel = document.getElementById('touch');
 const field = document.getElementById('touch-field');
 const keyboardButton = document.getElementById('touch-keyboard');
 const toggle = document.getElementById('touch-toggle');
 const breakButton = document.getElementById('touch-break');
-const breakHint = document.getElementById('touch-break-hint');
 const screenBox = document.getElementById('screen-box');
 
 let send = () => {};
@@ -73,7 +73,7 @@ function typeBackspace() {
 
 const held = new Map();  // pointerId -> { button, timer, sent: false for a guard's first tap }
 let repeating = null;    // the held key that repeats: the last one pressed, as on a PC
-let breakArmed = 0;      // timer of the first tap of Ctrl+Break
+let armed = null;        // { button, timer }: the guarded key (data-guard) tapped once
 
 function stopRepeat() {
   if (repeating) clearTimeout(repeating.timer);
@@ -92,22 +92,28 @@ function startRepeat(hold) {
   next(REPEAT_DELAY_MS);
 }
 
-function disarmBreak() {
-  clearTimeout(breakArmed);
-  breakArmed = 0;
-  delete breakButton.dataset.armed;
-  breakHint.textContent = 'tap twice';
+// The guarded keys, Ctrl+Break and Q, which end the game: the first tap only arms the
+// key ("tap again"), a second tap of it within GUARD_MS sends it, any other key disarms.
+const isGuarded = (button) => button.dataset.guard !== undefined;
+
+function disarmGuard() {
+  if (!armed) return;
+  clearTimeout(armed.timer);
+  delete armed.button.dataset.armed;
+  armed.button.querySelector('small').textContent = 'tap twice';
+  armed = null;
 }
 
-// The first tap of Ctrl+Break only arms it; true when this press is the second tap.
-function breakGuardPasses() {
-  if (breakArmed) {
-    disarmBreak();
+// True when this press is the second tap of the armed key.
+function guardPasses(button) {
+  if (armed?.button === button) {
+    disarmGuard();
     return true;
   }
-  breakArmed = setTimeout(disarmBreak, GUARD_MS);
-  breakButton.dataset.armed = '';
-  breakHint.textContent = 'tap again';
+  disarmGuard();
+  armed = { button, timer: setTimeout(disarmGuard, GUARD_MS) };
+  button.dataset.armed = '';
+  button.querySelector('small').textContent = 'tap again';
   return false;
 }
 
@@ -119,12 +125,12 @@ function onPointerDown(event) {
   const hold = { button, timer: 0, sent: true };
   held.set(event.pointerId, hold);
   button.classList.add('down');
-  if (button === breakButton) {
-    hold.sent = breakGuardPasses();
-    if (hold.sent) pressBreak();
+  if (isGuarded(button)) {
+    hold.sent = guardPasses(button);
+    if (hold.sent && button === breakButton) pressBreak(); else if (hold.sent) press(button);
     return;
   }
-  disarmBreak();
+  disarmGuard();
   press(button);
   startRepeat(hold);
 }
@@ -146,11 +152,12 @@ function onClick(event) {
   if (!button) return;
   event.preventDefault();
   if (event.pointerType || event.detail > 0) return;
-  if (button === breakButton) {
-    if (breakGuardPasses()) { pressBreak(); releaseBreak(); }
+  if (isGuarded(button)) {
+    if (!guardPasses(button)) return;
+    if (button === breakButton) { pressBreak(); releaseBreak(); } else { press(button); release(button); }
     return;
   }
-  disarmBreak();
+  disarmGuard();
   press(button);
   release(button);
 }

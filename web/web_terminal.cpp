@@ -5,6 +5,9 @@
 #include "web/web_terminal.hpp"
 
 #include <cmath>
+#include <cstdlib>
+
+#include "pc/code_page_437.hpp"
 
 extern "C" {
 // Implemented in web/library.js.
@@ -15,6 +18,8 @@ double lt_now();
 void lt_local_time(int* fields);
 void lt_beep();
 void lt_end(int status);
+void lt_halt();
+void lt_arrows(const char* labels, int length);
 }
 
 namespace lt::web {
@@ -69,6 +74,7 @@ void WebTerminal::Wait(std::int64_t deadlineMs) {
 }
 
 void WebTerminal::Present(const pc::TextScreen& screen) {
+  if (beforeFrame_ != nullptr) beforeFrame_(beforeFrameContext_);
   std::size_t i = 0;
   for (int row = 1; row <= pc::kRows; ++row) {
     for (int column = 1; column <= pc::kColumns; ++column) {
@@ -93,4 +99,20 @@ void WebTerminal::Beep() { lt_beep(); }
 
 void AnnounceEnd(int status) { lt_end(status); }
 
+int EndStatus(pc::EndReason reason) { return reason == pc::EndReason::kBreak ? 1 : 0; }
+
+void AnnounceArrows(std::string_view labels) {
+  lt_arrows(labels.data(), static_cast<int>(labels.size()));
+}
+
 }  // namespace lt::web
+
+// The web edition is built without exceptions: an end anywhere in the game is told to
+// the page where it happens, and the program sleeps for good in lt_halt. The page keeps
+// the last screen and drops the program (a new game is a new instance), so no frame
+// below needs unwinding: nothing of the browser backend has to be given back.
+void lt::pc::EndWithoutUnwinding(const ProgramEnd& end) {
+  web::AnnounceEnd(web::EndStatus(end.reason));
+  lt_halt();
+  std::abort();  // lt_halt does not return
+}

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <vector>
 
+#include "pc/program_end.hpp"
 #include "terminal/terminal.hpp"
 #include "web/keyboard_map.hpp"
 
@@ -22,15 +24,32 @@ class WebTerminal final : public terminal::Terminal {
   terminal::TimeOfDay LocalTime() override;
   void Beep() override;
 
+  // Runs fn(context) before each frame goes to the page: for what the page shows beside
+  // the screen of the same moment (main.cpp: what the arrows do now).
+  void BeforeEachFrame(void (*fn)(void*), void* context) {
+    beforeFrame_ = fn;
+    beforeFrameContext_ = context;
+  }
+
  private:
   bool TakeBrowserKey();  // maps the page's next key event; false when none is queued
 
   KeyboardMap keyboard_;
   std::deque<pc::KeyEvent> events_;
   std::uint32_t frame_[pc::kRows * pc::kColumns] = {};
+  void (*beforeFrame_)(void*) = nullptr;
+  void* beforeFrameContext_ = nullptr;
 };
 
 // Tells the page that the program has ended; the last screen stays.
 void AnnounceEnd(int status);
+
+// The status the page is told: 1 after Ctrl+Break, 0 after every other end.
+int EndStatus(pc::EndReason reason);
+
+// Tells the page what the four arrows do now: the labels of the handlers of the traps
+// of up, down, left and right, each ended by a newline ("menu up\n..."); an empty
+// label for a trap that is off, "-" for one that catches its key for no handler yet.
+void AnnounceArrows(std::string_view labels);
 
 }  // namespace lt::web

@@ -103,8 +103,8 @@ void MenuLoop(Game& g) {
   while (g.Test([&] { return s.loopControl != 2; })) {
     const std::uint64_t handlersBefore = g.con.HandlersRun();
     g.con.ClearKeyboardStates();
-    g.con.BindTrap(kTrapQuit, Handler<OnQuitKey>(g));
-    g.con.BindTrap(kTrapSelect, Handler<OnSelectKey>(g));
+    g.con.BindTrap(kTrapQuit, Handler<OnQuitKey>(g, kQuitLabel));
+    g.con.BindTrap(kTrapSelect, Handler<OnSelectKey>(g, kSelectLabel));
     if (g.Test([&] { return s.redrawFlag == 69; })) {
       g.Set(s.redrawFlag, 0);
       g.Set(s.choice, 1);
@@ -113,8 +113,8 @@ void MenuLoop(Game& g) {
       DrawMainHeader(g);
       DrawMainMenu(g, 1);
     }
-    g.con.BindTrap(kTrapUp, Handler<OnUpKey>(g));
-    g.con.BindTrap(kTrapDown, Handler<OnDownKey>(g));
+    g.con.BindTrap(kTrapUp, Handler<OnUpKey>(g, kMenuUpLabel));
+    g.con.BindTrap(kTrapDown, Handler<OnDownKey>(g, kMenuDownLabel));
     if (g.con.HandlersRun() == handlersBefore) g.con.IdleWait();
   }
 }

@@ -93,10 +93,11 @@ class Game {
   }
 };
 
-// A handler of a key trap, bound with BindTrap: runs fn on the game.
+// A handler of a key trap, bound with BindTrap: runs fn on the game. The label says
+// what it does, for the editions that show the player what a key does now.
 template <void (*Fn)(Game&)>
-console::TrapHandler Handler(Game& game) {
-  return console::TrapHandler{[](void* g) { Fn(*static_cast<Game*>(g)); }, &game};
+console::TrapHandler Handler(Game& game, std::string_view label = {}) {
+  return console::TrapHandler{[](void* g) { Fn(*static_cast<Game*>(g)); }, &game, label};
 }
 
 // 1-based tables that print items can index with a field read when printed.

@@ -120,10 +120,10 @@ void MapWalk(core::Game& g) {
   while (g.Test([&] { return s.mapDone != "yes"; })) {
     const std::uint64_t handlersBefore = g.con.HandlersRun();
     g.con.ClearKeyboardStates();
-    g.con.BindTrap(core::kTrapUp, core::Handler<OnMapUp>(g));
-    g.con.BindTrap(core::kTrapLeft, core::Handler<OnMapLeft>(g));
-    g.con.BindTrap(core::kTrapRight, core::Handler<OnMapRight>(g));
-    g.con.BindTrap(core::kTrapDown, core::Handler<OnMapDown>(g));
+    g.con.BindTrap(core::kTrapUp, core::Handler<OnMapUp>(g, kMapUpLabel));
+    g.con.BindTrap(core::kTrapLeft, core::Handler<OnMapLeft>(g, kMapLeftLabel));
+    g.con.BindTrap(core::kTrapRight, core::Handler<OnMapRight>(g, kMapRightLabel));
+    g.con.BindTrap(core::kTrapDown, core::Handler<OnMapDown>(g, kMapDownLabel));
     if (g.con.HandlersRun() == handlersBefore) g.con.IdleWait();
   }
 }

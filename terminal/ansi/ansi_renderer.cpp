@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pc/code_page_437.hpp"
 #include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
@@ -198,8 +199,7 @@ std::string AnsiRenderer::Frame(const pc::TextScreen& screen) {
 void AnsiRenderer::Invalidate() { valid_ = false; }
 
 std::string AnsiRenderer::HandBackModes() const {
-  std::string bytes = "\x18";  // CAN: ends a sequence that a frame cut short left open
-  bytes += "\x1b[?2026l\x1b[0m\x1b[?25h";
+  std::string bytes = "\x1b[?2026l\x1b[0m\x1b[?25h";
   if (!mode_.utf8) bytes += kSelectAscii;
   return bytes;
 }

@@ -47,8 +47,9 @@ class AnsiRenderer {
   // Forget what the terminal shows: the next frame redraws it whole.
   void Invalidate();
 
-  // The bytes that undo every mode a frame may have left on (a sequence cut short,
-  // synchronized output, colours, the hidden cursor, the DEC Special Graphics set).
+  // The bytes that undo every mode a whole frame may have left on (synchronized output,
+  // colours, the hidden cursor, the DEC Special Graphics set). They close no sequence
+  // a frame cut short left open: the raw mode's hand-back does that where one may be.
   std::string HandBackModes() const;
   // The cursor parked at the start of the line below `row`, scrolling when that is
   // the terminal's last row.

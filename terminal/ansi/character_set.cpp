@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 
 namespace lt::terminal {
 namespace {

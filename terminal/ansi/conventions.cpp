@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "terminal/ansi/terminal_kind.hpp"
+
 namespace lt::terminal {
 namespace {
 
@@ -24,6 +26,7 @@ Conventions ConventionsOf(const EnvironmentVariable& variable) {
   conventions.characters = CharacterSetOfLocale(locale);
   conventions.colour = Value(variable, "NO_COLOR").empty();
   conventions.cursorAddressing = Value(variable, "TERM") != "dumb";
+  conventions.lineFeedIsEnter = LineFeedIsEnter(Value(variable, "TERM"));
   return conventions;
 }
 

@@ -16,6 +16,9 @@ struct Conventions {
   // An erase fills with the colours selected; ErasesInCurrentBackground (in
   // background_erase.hpp) decides it, from files as well as the environment.
   bool backgroundErase = true;
+  // The line feed is the keypad's Enter: TERM names alacritty (its answer to the
+  // secondary device attributes says so too, where TERM does not).
+  bool lineFeedIsEnter = false;
 };
 
 // The value of an environment variable, or null when it is not set.

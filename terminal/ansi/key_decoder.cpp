@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -21,6 +21,7 @@ using Events = std::vector<pc::KeyEvent>;
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kLineFeed = 0x0A;
 // The 8-bit forms of the introducers and of the string terminator (C1 controls).
 constexpr std::uint8_t kC1Dcs = 0x90;
 constexpr std::uint8_t kC1Sos = 0x98;
@@ -420,6 +421,8 @@ void KeyDecoder::Start(std::uint8_t byte) {
       return;
     }
     held_.assign(1, static_cast<char>(byte));
+  } else if (byte == kLineFeed && lineFeedIsEnter_) {
+    Emit({pc::Press(pc::scan::kEnter, true), pc::Release(pc::scan::kEnter, true)});
   } else {
     Emit(KeyOfByte(byte));
   }
@@ -571,6 +574,15 @@ void KeyDecoder::DecodeSequence() {
 // The terminal's answers: CSI ? flags u (the keyboard protocol's flags) and CSI ? ... c
 // (the primary device attributes). True when the sequence is an answer, kept or not.
 bool KeyDecoder::DecodeAnswer(char final, std::string_view body) {
+  if (final == 'c' && !body.empty() && body[0] == '>') {  // secondary device attributes
+    const auto params = ParseParams(body.substr(1));
+    if (params && params->count == 3) {
+      answers_.push_back({TerminalAnswer::Kind::kSecondaryAttributes,
+                          0,
+                          {params->values[0], params->values[1], params->values[2]}});
+    }
+    return true;
+  }
   if (body.empty() || body[0] != '?') return false;
   const std::string_view rest = body.substr(1);
   if (final == 'u') {

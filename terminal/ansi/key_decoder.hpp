@@ -67,6 +67,9 @@ class KeyDecoder {
   // How many typed characters were refused (no code page 437 code, or broken
   // UTF-8) since the last call.
   int TakeRefusals();
+  // Where the terminal sends a line feed for its keypad Enter (and so for Ctrl+J as
+  // well), the line feed is the keypad's Enter; elsewhere it is Ctrl+Enter.
+  void SetLineFeedIsEnter(bool isEnter) { lineFeedIsEnter_ = isEnter; }
 
  private:
   void Emit(const std::vector<pc::KeyEvent>& events);
@@ -110,6 +113,7 @@ class KeyDecoder {
   std::vector<TerminalAnswer> answers_;
   bool suspend_ = false;
   int refusals_ = 0;
+  bool lineFeedIsEnter_ = false;
 };
 
 }  // namespace lt::terminal

@@ -3,7 +3,7 @@
 // keys tapped at once; and the detection's waiting for the answer before the fence.
 #include "terminal/ansi/keyboard_protocol.hpp"
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -286,6 +286,7 @@ bool ProtocolDetection::Answered(const TerminalAnswer& answer, std::int64_t nowM
     state_ = State::kOff;
     return false;
   }
+  if (answer.kind != TerminalAnswer::Kind::kKeyboardFlags) return false;
   state_ = State::kOn;
   return true;
 }

@@ -24,11 +24,13 @@ inline constexpr std::string_view kPop = "\x1b[<u";
 }  // namespace keyboard_protocol
 
 // What a terminal said back, found among its key bytes: the flags it has in force
-// (CSI ? flags u) or its primary device attributes (CSI ? ... c).
+// (CSI ? flags u), its primary device attributes (CSI ? ... c) or its secondary ones
+// (CSI > type ; version ; more c).
 struct TerminalAnswer {
-  enum class Kind { kKeyboardFlags, kDeviceAttributes };
+  enum class Kind { kKeyboardFlags, kDeviceAttributes, kSecondaryAttributes };
   Kind kind = Kind::kDeviceAttributes;
   int flags = 0;
+  std::array<int, 3> attributes{};  // kSecondaryAttributes
 
   bool operator==(const TerminalAnswer&) const = default;
 };

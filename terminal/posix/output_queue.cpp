@@ -23,8 +23,42 @@ namespace {
 constexpr std::string_view kKeypadApplication = "\x1b=";
 constexpr std::string_view kKeypadNumeric = "\x1b>";
 
+constexpr char kEsc = '\x1b';
+constexpr char kBel = '\a';
+
 [[noreturn]] void TerminalFailed() {
-  throw pc::ProgramEnd{pc::EndReason::kInputEnded, "the terminal failed"};
+  throw pc::ProgramEnd{pc::EndReason::kInputEnded, "writing to the terminal failed", errno};
+}
+
+bool Within(char c, int low, int high) {
+  const int byte = static_cast<unsigned char>(c);
+  return byte >= low && byte <= high;
+}
+
+// Where the sequence or character that starts at `from` ends (at most the end of bytes):
+// CSI to its final byte, OSC to BEL or ST, ESC with intermediates to the byte after
+// them, a UTF-8 lead byte with its continuation bytes.
+std::size_t SequenceEnd(std::string_view bytes, std::size_t from) {
+  const std::size_t size = bytes.size();
+  const auto byte = static_cast<unsigned char>(bytes[from]);
+  std::size_t end = from + 1;
+  if (byte == static_cast<unsigned char>(kEsc)) {
+    if (end >= size) return size;
+    const char next = bytes[end++];
+    if (next == '[') {
+      while (end < size && Within(bytes[end], 0x20, 0x3F)) ++end;
+      ++end;  // the final byte
+    } else if (next == ']') {
+      while (end < size && bytes[end] != kBel && !(bytes[end] == kEsc && end + 1 < size)) ++end;
+      end += end < size && bytes[end] == kEsc ? 2 : 1;  // ST or BEL
+    } else if (Within(next, 0x20, 0x2F)) {
+      while (end < size && Within(bytes[end], 0x20, 0x2F)) ++end;
+      ++end;
+    }
+  } else if (byte >= 0xC0) {
+    end += byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+  }
+  return std::min(end, size);
 }
 
 // The last row of the drawing that holds anything but blanks (1 when none does).
@@ -39,6 +73,24 @@ int LastDrawnRow(const pc::TextScreen& screen, int rows) {
 }
 
 }  // namespace
+
+std::string_view RestOfSequence(std::string_view bytes, std::size_t cut) {
+  std::size_t at = 0;
+  while (at < cut && at < bytes.size()) {
+    const std::size_t end = SequenceEnd(bytes, at);
+    if (end > cut) return bytes.substr(cut, end - cut);
+    at = end;
+  }
+  return {};
+}
+
+std::string HandBackBytes(std::string_view modes, int parkRow, bool popping) {
+  std::string bytes(modes);
+  bytes += kKeypadNumeric;
+  if (popping) bytes += keyboard_protocol::kPop;
+  if (parkRow > 0) bytes += AnsiRenderer::ParkBelow(parkRow);
+  return bytes;
+}
 
 OutputQueue::OutputQueue(RawMode& rawMode, OutputMode mode)
     : rawMode_(rawMode), renderer_(pc::kRows, mode) {
@@ -122,17 +174,8 @@ void OutputQueue::UpdateHandBack(int parkRow) {
   if (parkRow == parkRow_ && handBackSet_) return;
   parkRow_ = parkRow;
   handBackSet_ = true;
-  // The modes, the keypad's numeric mode, the protocol's flags popped in the variant
-  // for while they are pushed and, once something is drawn, the cursor parked below
-  // the drawing.
-  std::string plain = renderer_.HandBackModes();
-  plain += kKeypadNumeric;
-  std::string popping = plain + std::string(keyboard_protocol::kPop);
-  if (parkRow > 0) {
-    plain += AnsiRenderer::ParkBelow(parkRow);
-    popping += AnsiRenderer::ParkBelow(parkRow);
-  }
-  rawMode_.SetHandBack(plain, popping);
+  const std::string modes = renderer_.HandBackModes();
+  rawMode_.SetHandBack(HandBackBytes(modes, parkRow, false), HandBackBytes(modes, parkRow, true));
 }
 
 // ---- Bytes of the backend's own --------------------------------------------------------
@@ -186,17 +229,21 @@ bool OutputQueue::Flush() {
     while (unsentFrom_ < unsent_.size()) {
       const std::size_t toPushEnd =
           pushEnd_ == std::string::npos ? std::string::npos : pushEnd_ - unsentFrom_;
+      rawMode_.SetOutputRestUnknown();  // until the write has said how far it got
       const ssize_t n = rawMode_.Write(unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_,
                                        toPushEnd);  // marks the push once it is out
       if (n > 0) {
         unsentFrom_ += static_cast<std::size_t>(n);
         if (unsentFrom_ >= pushEnd_) pushEnd_ = std::string::npos;
+        MarkRest();
       } else if (n < 0 && errno == EINTR) {
+        MarkRest();
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        MarkRest();
         return true;
       } else {
-        return false;
+        return false;  // the rest stays unknown
       }
     }
     unsent_.clear();
@@ -206,6 +253,13 @@ bool OutputQueue::Flush() {
     DrawDue();
     if (unsent_.empty()) return true;
   }
+}
+
+// The raw mode learns what finishes the sequence the output stopped inside.
+void OutputQueue::MarkRest() {
+  const int saved = errno;
+  rawMode_.SetOutputRest(RestOfSequence(unsent_, unsentFrom_));
+  errno = saved;
 }
 
 bool OutputQueue::Drain(std::int64_t deadlineMs) {
@@ -223,6 +277,7 @@ bool OutputQueue::Drain(std::int64_t deadlineMs) {
 void OutputQueue::AfterHandBack() {
   unsent_.clear();
   unsentFrom_ = 0;
+  rawMode_.SetOutputRest({});  // the hand-back left the terminal's parser at rest
   pushEnd_ = std::string::npos;
   frameHeld_ = false;
   unsent_ += kKeypadApplication;  // goes out ahead of the push and the redraw

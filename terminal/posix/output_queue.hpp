@@ -16,6 +16,16 @@
 
 namespace lt::terminal {
 
+// The bytes that finish the escape sequence, control string or UTF-8 character that
+// offset `cut` of `bytes` falls inside of; empty where it falls between two. `bytes`
+// starts at the start of one, as the queue does.
+std::string_view RestOfSequence(std::string_view bytes, std::size_t cut);
+
+// The hand-back after the renderer's modes: the keypad's numeric mode, the protocol's
+// flags popped (for while they are pushed) and, once a drawing ends on parkRow (0:
+// none), the cursor parked on a fresh line below it.
+std::string HandBackBytes(std::string_view modes, int parkRow, bool popping);
+
 class OutputQueue {
  public:
   // The smallest terminal the game's rows 1-24 fit on.
@@ -41,6 +51,8 @@ class OutputQueue {
   void Redraw();
   // The terminal's size as last read; 0 or less: not known, taken as large enough.
   void SetSize(int columns, int rows);
+  // The message shows instead of the drawing.
+  bool TooSmall() const { return tooSmall_; }
 
   // ---- Bytes of the backend's own, ahead of what follows.
   void Queue(std::string_view bytes);  // written with the next write
@@ -74,6 +86,7 @@ class OutputQueue {
   void UpdateHandBack(int parkRow);
   void AppendBell(std::string& bytes, std::int64_t now);
   void FlushOrFail();
+  void MarkRest();
 
   RawMode& rawMode_;
   AnsiRenderer renderer_;

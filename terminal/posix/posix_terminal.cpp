@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "pc/program_end.hpp"
+#include "terminal/ansi/terminal_kind.hpp"
+#include "terminal/posix/end_line.hpp"
 
 namespace lt::terminal {
 namespace {
@@ -26,8 +28,31 @@ constexpr std::int64_t kLongestElapse = 60000;
 // Where no resize is signalled, the longest a wait blocks before it reads the size again.
 constexpr std::int64_t kSizeLookMs = 500;
 
-[[noreturn]] void InputEnded(const char* why) {
-  throw pc::ProgramEnd{pc::EndReason::kInputEnded, why};
+// The input's end or the terminal's failure; systemError: the errno of the failure.
+[[noreturn]] void InputEnded(const char* what, int systemError = 0) {
+  throw pc::ProgramEnd{pc::EndReason::kInputEnded, what, systemError};
+}
+
+constexpr std::uint8_t kScanC = 46;  // the C key
+
+// While the message shows instead of the drawing, no key may act on a screen the player
+// cannot see: only a Break (Ctrl+C, Ctrl+Break) is kept, with its Ctrl, the rest is
+// dropped. True when a key other than Shift, Ctrl, Alt or a lock was dropped.
+bool KeepOnlyBreaks(std::vector<pc::KeyEvent>& events) {
+  bool ctrl = false;
+  bool dropped = false;
+  std::vector<pc::KeyEvent> kept;
+  for (const pc::KeyEvent& event : events) {
+    if (event.scan == pc::scan::kCtrl) ctrl = event.press;
+    const bool breakKey = event.scan == kScanC || event.scan == pc::scan::kScrollLock;
+    if (event.scan == pc::scan::kCtrl || (breakKey && ctrl)) {
+      kept.push_back(event);
+    } else if (event.press && !pc::IsStateKey(event.scan)) {
+      dropped = true;
+    }
+  }
+  events.swap(kept);
+  return dropped;
 }
 
 // SIGWINCH goes to the foreground of a terminal's own session only: a program whose
@@ -68,15 +93,25 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
                                     conventions.colour, conventions.backgroundErase}),
       decoder_(conventions.characters),
       resizesSignalled_(ResizesAreSignalled(outFd)) {
+  decoder_.SetLineFeedIsEnter(conventions.lineFeedIsEnter);
   ReadSize();
   AskForProtocol();  // with the keypad's mode, ahead of the first frame
 }
 
-// The raw mode's end, after this, hands the terminal back; when the last frame did not
-// go out in time, the terminal is known not to read and the hand-back waits no more.
+// When the last frame did not go out in time, the terminal is known not to read and
+// the hand-back waits no more. The end's line follows it.
 PosixTerminal::~PosixTerminal() {
-  if (!output_.Drain(MonotonicMs() + kLastFrameWaitMs)) rawMode_->HandBack(0);
+  rawMode_->HandBack(output_.Drain(MonotonicMs() + kLastFrameWaitMs) ? RawMode::kHandBackWaitMs
+                                                                     : 0);
+  RawMode::WriteEndLine(endLine_.data(), endLine_.size());
 }
+
+void PosixTerminal::SetEndHint(std::string_view hint) {
+  endHint_ = hint;
+  rawMode_->SetEndHint(hint);
+}
+
+void PosixTerminal::SetEnd(const pc::ProgramEnd& end) { endLine_ = EndLine(end, endHint_); }
 
 // ---- Keys ------------------------------------------------------------------------------
 
@@ -111,7 +146,7 @@ PosixTerminal::ReadResult PosixTerminal::ReadInput() {
     if (n == 0) return ReadResult::kNoBytes;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::kWouldBlock;
-    InputEnded("the terminal failed");
+    InputEnded("reading the terminal failed", errno);
   }
 }
 
@@ -134,22 +169,27 @@ void PosixTerminal::ExpireEscape(std::int64_t now) {
   Collect();
 }
 
-// Moves the decoded events into the pending list; refused characters beep, and an
-// answer that turns the protocol on makes its push due.
+// Moves the decoded events into the pending list (while the terminal is too small only
+// a Break; the rest is dropped with a bell); refused characters beep, and an answer
+// that turns the protocol on makes its push due.
 void PosixTerminal::Collect() {
-  const std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
+  std::vector<pc::KeyEvent> events = decoder_.TakeEvents();
+  if (output_.TooSmall() && KeepOnlyBreaks(events)) output_.Beep();
   pending_.insert(pending_.end(), events.begin(), events.end());
   if (decoder_.TakeRefusals() > 0) output_.Beep();
   for (const TerminalAnswer& answer : decoder_.TakeAnswers()) {
+    if (LineFeedIsEnter(answer)) decoder_.SetLineFeedIsEnter(true);
     if (protocol_.Answered(answer, MonotonicMs())) pushDue_ = true;
   }
 }
 
 // ---- Keyboard protocol -----------------------------------------------------------------
 
-// The question goes out with the first frame, ahead of it, and nothing waits for its
-// answer: keys are decoded as they come, legacy or protocol, all along.
+// The question goes out with the first frame, ahead of it, after the request for the
+// secondary device attributes, and nothing waits for the answers: keys are decoded as
+// they come, legacy or protocol, all along.
 void PosixTerminal::AskForProtocol() {
+  output_.Queue(kAskSecondaryAttributes);
   output_.Queue(keyboard_protocol::kQuery);
   protocol_.Asked(MonotonicMs());
 }
@@ -198,9 +238,11 @@ void PosixTerminal::CarryOutDue() {
 }
 
 // Ctrl+Z: the terminal goes back to the shell until the process is continued; raw
-// mode is taken again at once (reads rely on it), the redraw follows.
+// mode is taken again at once (reads rely on it), the redraw follows. As at the end,
+// the last frame goes out whole first, within the same bound.
 void PosixTerminal::Suspend() {
-  if (rawMode_->Suspend()) TakeNews();
+  const bool drained = output_.Drain(MonotonicMs() + kLastFrameWaitMs);
+  if (rawMode_->Suspend(drained ? RawMode::kHandBackWaitMs : 0)) TakeNews();
 }
 
 // True when the size differs from the one read last.
@@ -243,9 +285,10 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
     if (count == 3) fds[2].fd = rawMode_->OutFd();
     if (poll(fds, count, PollTimeout(now, deadlineMs)) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      InputEnded("the terminal failed");
+      InputEnded("waiting for the terminal failed", errno);
     }
-    if (fds[2].revents != 0 && !output_.Flush()) InputEnded("the terminal failed");
+    if (fds[2].revents != 0 && !output_.Flush())
+      InputEnded("writing to the terminal failed", errno);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
     if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
       InputEnded("the input ended");

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/key_event.hpp"
+#include "pc/program_end.hpp"
 #include "pc/text_screen.hpp"
 #include "terminal/ansi/conventions.hpp"
 #include "terminal/ansi/key_decoder.hpp"
@@ -54,6 +56,13 @@ class PosixTerminal final : public Terminal {
   // OutputQueue::kBellGapMs however many beeps come meanwhile.
   void Beep() override;
 
+  // How to go on after an end the game did not give, appended to its line (a
+  // signal's too, whose line is prepared now for the handlers). None by default.
+  void SetEndHint(std::string_view hint);
+  // The end the program takes: after the hand-back, its line (EndLine) goes to the
+  // standard error, for the ends that are not the game's own.
+  void SetEnd(const pc::ProgramEnd& end);
+
  private:
   PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMode,
                 const Conventions& conventions);
@@ -92,6 +101,8 @@ class PosixTerminal final : public Terminal {
   bool suspendDue_ = false;
   bool pushDue_ = false;
   bool redrawDue_ = false;
+  std::string endHint_;
+  std::string endLine_;  // written after the hand-back
 };
 
 }  // namespace lt::terminal

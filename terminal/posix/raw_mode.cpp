@@ -18,11 +18,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "terminal/posix/end_line.hpp"
 
 namespace lt::terminal {
 namespace {
 
 constexpr std::size_t kHandBackMax = 128;
+constexpr std::size_t kRestMax = 64;
+constexpr std::size_t kEndLineMax = 256;
+constexpr char kCan = '\x18';  // ends any escape sequence or control string left open
+// The longest wait for room for an end's line on a terminal that does not read.
+constexpr std::int64_t kEndLineWaitMs = 100;
 constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 // Once the output has waited this long for room after what the terminal has not read
 // was dropped, the hand-back is given up (a terminal that takes nothing at all).
@@ -57,6 +65,11 @@ struct HandBackBytes {
   volatile sig_atomic_t length = 0;
 };
 
+struct EndLineBytes {
+  char bytes[kEndLineMax]{};
+  volatile sig_atomic_t length = 0;
+};
+
 // The one global: everything the signal path needs, ready before any signal can come.
 struct Record {
   bool exists = false;
@@ -72,6 +85,12 @@ struct Record {
   HandBackBytes plain;
   HandBackBytes popping;
   volatile sig_atomic_t pushed = 0;  // a push went out and its pop has not
+  // What finishes the sequence the output stopped inside; unknown: a CAN goes first.
+  char rest[kRestMax]{};
+  volatile sig_atomic_t restLength = 0;
+  volatile sig_atomic_t restUnknown = 0;
+  bool errorIsOutput = false;   // the standard error is the output's terminal
+  EndLineBytes endLines[NSIG];  // by signal number
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t news = 0;
@@ -95,22 +114,33 @@ bool SameModes(const termios& a, const termios& b) {
   return true;
 }
 
-// Async-signal-safe: the hand-back bytes, then the saved modes; only while raw. Where
-// the wait for room runs out, what the terminal has not read is dropped (tcflush), so
-// that the hand-back reaches it whenever it reads again; the CAN at its start ends a
-// sequence the cut left open. The saved modes come back only where the terminal still
-// has the raw modes set here: a program that changed them since keeps its own.
+// Async-signal-safe: the hand-back bytes, then the saved modes; only while raw. The
+// rest of a sequence the output stopped inside goes first, so that nothing shows; only
+// where that is not known does a CAN end it. Where the wait for room runs out, what
+// the terminal has not read is dropped (tcflush), so that the hand-back reaches it
+// whenever it reads again, after a CAN: the drop may have cut anything. The saved
+// modes come back only where the terminal still has the raw modes set here: a program
+// that changed them since keeps its own.
 void HandBackNow(std::int64_t roomWaitMs) noexcept {
   if (gRecord.rawOn == 0) return;
   gRecord.rawOn = 0;
   const HandBackBytes& handBack = gRecord.pushed != 0 ? gRecord.popping : gRecord.plain;
   const char* bytes = handBack.bytes;
   const auto length = static_cast<std::size_t>(handBack.length);
-  bool written = WriteAll(gRecord.outFd, bytes, length, MonotonicNowMs() + roomWaitMs);
+  const int out = gRecord.outFd;
+  const std::int64_t deadline = MonotonicNowMs() + roomWaitMs;
+  bool written =
+      gRecord.restUnknown != 0
+          ? WriteAll(out, &kCan, 1, deadline)
+          : WriteAll(out, gRecord.rest, static_cast<std::size_t>(gRecord.restLength), deadline);
+  written = written && WriteAll(out, bytes, length, deadline);
   if (!written) {
-    tcflush(gRecord.outFd, TCOFLUSH);
-    written = WriteAll(gRecord.outFd, bytes, length, MonotonicNowMs() + kAfterFlushWaitMs);
+    tcflush(out, TCOFLUSH);
+    const std::int64_t after = MonotonicNowMs() + kAfterFlushWaitMs;
+    written = WriteAll(out, &kCan, 1, after) && WriteAll(out, bytes, length, after);
   }
+  gRecord.restLength = 0;  // the terminal's parser is at rest after the hand-back
+  gRecord.restUnknown = 0;
   if (written) gRecord.pushed = 0;
   termios now{};
   if (tcgetattr(gRecord.inFd, &now) == 0 && SameModes(now, gRecord.raw)) {
@@ -167,7 +197,12 @@ bool RecurringFault(int signalNumber, const siginfo_t* info) {
 // is taken when the handler returns; a fault is taken again when its instruction reruns.
 void OnEnd(int signalNumber, siginfo_t* info, void* /*context*/) {
   const int savedErrno = errno;
+  const bool wasRaw = gRecord.rawOn != 0;
   HandBackNow(RawMode::kHandBackWaitMs);
+  if (wasRaw && signalNumber > 0 && signalNumber < NSIG) {
+    const EndLineBytes& line = gRecord.endLines[signalNumber];
+    RawMode::WriteEndLine(line.bytes, static_cast<std::size_t>(line.length));
+  }
   sigaction(signalNumber, &gRecord.previous[signalNumber], nullptr);
   if (!RecurringFault(signalNumber, info)) raise(signalNumber);
   errno = savedErrno;
@@ -331,6 +366,28 @@ bool IsCrashSignal(int signalNumber) {
   return std::ranges::any_of(kCrashSignals, [&](int s) { return s == signalNumber; });
 }
 
+// The line of every handled terminating signal, with the hint. Called with the handled
+// signals blocked or before the handlers are in place.
+void PrepareEndLines(std::string_view hint) {
+  for (int i = 0; i < gRecord.endCount; ++i) {
+    const int s = gRecord.endSignals[i];
+    const std::string line = SignalEndLine(s, hint);
+    EndLineBytes& to = gRecord.endLines[s];
+    const std::size_t length = std::min(line.size(), kEndLineMax);
+    std::memcpy(to.bytes, line.data(), length);
+    to.length = static_cast<sig_atomic_t>(length);
+  }
+}
+
+// The same terminal: a line for standard error goes through the output's description,
+// whose writes wait only as long as they are allowed to.
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(a) != 0 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+}
+
 }  // namespace
 
 std::int64_t MonotonicNowMs() noexcept {
@@ -459,6 +516,9 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
   gRecord.raw = RawOf(saved);
   gRecord.wakeRead = pipeFds[0];
   gRecord.wakeWrite = pipeFds[1];
+  gRecord.errorIsOutput = SameTerminal(STDERR_FILENO, gRecord.outFd);
+  ListEndSignals();
+  PrepareEndLines({});
   InstallHandlers();
   if (tcsetattr(inFd, TCSANOW, &gRecord.raw) != 0) {
     error = Failure("cannot switch the terminal to raw mode");
@@ -471,7 +531,6 @@ bool RawMode::Install(int inFd, int outFd, std::string& error) {
 }
 
 void RawMode::InstallHandlers() {
-  ListEndSignals();
   saved_ = std::make_unique<Saved>();
   altStack_.reset(new char[kAltStackSize]);  // left untouched until a crash needs it
   stack_t stack{};
@@ -517,6 +576,29 @@ void RawMode::SetHandBack(std::string_view plain, std::string_view popping) {
   keep(gRecord.popping, popping);
 }
 
+void RawMode::SetOutputRest(std::string_view rest) {
+  if (rest.size() > kRestMax) return;  // stays unknown: the CAN closes it
+  if (!rest.empty()) std::memcpy(gRecord.rest, rest.data(), rest.size());
+  gRecord.restLength = static_cast<sig_atomic_t>(rest.size());
+  gRecord.restUnknown = 0;  // after the bytes: a handler sees them whole or not at all
+}
+
+void RawMode::SetOutputRestUnknown() { gRecord.restUnknown = 1; }
+
+void RawMode::SetEndHint(std::string_view hint) {
+  const Blocked blocked;
+  PrepareEndLines(hint);
+}
+
+void RawMode::WriteEndLine(const char* line, std::size_t length) noexcept {
+  if (length == 0) return;
+  if (gRecord.exists && gRecord.errorIsOutput) {
+    WriteAll(gRecord.outFd, line, length, MonotonicNowMs() + kEndLineWaitMs);
+  } else {
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, length);  // a file or a pipe
+  }
+}
+
 ssize_t RawMode::Write(const char* bytes, std::size_t length, std::size_t pushEnd) {
   if (pushEnd > length) return write(gRecord.outFd, bytes, length);
   const Blocked blocked;
@@ -542,9 +624,9 @@ void RawMode::Retake() {
 
 bool RawMode::Active() const { return gRecord.rawOn != 0; }
 
-bool RawMode::Suspend() {
+bool RawMode::Suspend(std::int64_t roomWaitMs) {
   if (gRecord.stopHandled == 0) return false;
-  HandBack();
+  HandBack(roomWaitMs);
   // The whole job stops, as the terminal driver stops it for Ctrl+Z with ISIG on: the
   // handler stops this process, and a wrapper script around it stops too.
   kill(0, SIGTSTP);

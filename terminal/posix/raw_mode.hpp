@@ -58,6 +58,20 @@ class RawMode {
   // cursor, parking): plain, and popping for while the terminal holds a pushed mode
   // (see Write); kept ready because the signal path renders nothing.
   void SetHandBack(std::string_view plain, std::string_view popping);
+  // Where the output stands, for the hand-back. `rest` finishes the escape sequence or
+  // character the output stopped inside (empty: it stopped between two), written
+  // ahead of the hand-back so that the terminal's parser is at rest and nothing shows.
+  // Unknown while a write is under way, and after a drop of what the terminal had not
+  // read: the hand-back then starts with a CAN, which ends any sequence left open
+  // (and which some terminals draw as a glyph where none is).
+  void SetOutputRest(std::string_view rest);
+  void SetOutputRestUnknown();
+  // The lines a terminating signal writes after the hand-back: one per signal, from
+  // EndLine with this hint of how to go on, prepared now for the handlers.
+  void SetEndHint(std::string_view hint);
+  // The line for the end the program takes, written after the hand-back with a bounded
+  // wait where the standard error is the terminal (empty: none). Async-signal-safe.
+  static void WriteEndLine(const char* line, std::size_t length) noexcept;
   // Writes to the output as write(2) does. Where the bytes written reach pushEnd (the
   // end of a push, counted from bytes; npos: none among them), the push is marked with
   // the handlers held off, so that no signal comes between the push going out and the
@@ -75,10 +89,10 @@ class RawMode {
   void Retake();
   bool Active() const;
 
-  // Ctrl+Z: hands the terminal back and stops the process group, as the terminal
-  // driver would; returns once it runs again, still handed back. False when stopping
-  // is not possible (SIGTSTP ignored).
-  bool Suspend();
+  // Ctrl+Z: hands the terminal back (waiting for room at most roomWaitMs) and stops
+  // the process group, as the terminal driver would; returns once it runs again, still
+  // handed back. False when stopping is not possible (SIGTSTP ignored).
+  bool Suspend(std::int64_t roomWaitMs = kHandBackWaitMs);
 
   // The read end of the self-pipe: readable once a handler has news.
   int WakeFd() const;

@@ -257,6 +257,46 @@ TEST_F(TrapTest, APressWithNoHandlerWaitsForTheBinding) {
   EXPECT_EQ(ran, (std::vector<int>{11}));
 }
 
+// The read-only query behind the web page's key labels: each trap's state and the
+// label of its handler, as they stand, while a handler runs too; asking is no step
+// point, so a pending press is not run by it.
+TEST_F(TrapTest, TheQueryTellsWhatATrapRunsAndChangesNothing) {
+  EXPECT_EQ(con.Trap(11).state, TrapState::kOff);
+  EXPECT_FALSE(con.Trap(11).handler);
+  TrapHandler up = RecorderFor(11);
+  up.label = "menu up";
+  con.BindTrap(11, up);
+  EXPECT_EQ(con.Trap(11).state, TrapState::kOff);  // bound, not yet armed
+  EXPECT_EQ(con.Trap(11).handler.label, "menu up");
+  con.ArmTrap(11);
+  EXPECT_EQ(con.Trap(11).state, TrapState::kOn);
+  EXPECT_EQ(con.Trap(99).state, TrapState::kOff);  // outside the table
+  EXPECT_TRUE(con.Trap(99).handler.label.empty());
+
+  TrapState whileRunning = TrapState::kOff;
+  onRun = [&](int) { whileRunning = con.Trap(11).state; };
+  term.AtNextWait(Key(pc::scan::kUp));  // caught inside a line input: run at the next step
+  term.Type("\r");
+  std::string line;
+  con.LineInput("", false, line);
+  const std::uint64_t steps = term.Steps();
+  EXPECT_TRUE(con.Trap(11).pending);
+  EXPECT_EQ(con.Trap(11).handler.label, "menu up");
+  EXPECT_EQ(term.Steps(), steps);  // the queries were no steps
+  EXPECT_TRUE(ran.empty());
+  con.Locate(1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{11}));
+  EXPECT_EQ(whileRunning, TrapState::kHeld);
+  EXPECT_EQ(con.Trap(11).state, TrapState::kOn);
+
+  TrapHandler walk = RecorderFor(11);
+  walk.label = "map up";
+  con.BindTrap(11, walk);  // a new binding, a new label
+  EXPECT_EQ(con.Trap(11).handler.label, "map up");
+  con.DisarmTrap(11);
+  EXPECT_EQ(con.Trap(11).state, TrapState::kOff);
+}
+
 TEST_F(TrapTest, ArmingAHeldTrapLetsItNest) {
   ArmQuitAndSelect();
   int depth = 0;

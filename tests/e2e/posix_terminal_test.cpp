@@ -384,6 +384,8 @@ TEST(ProbeExit, EveryWayOutHandsTheTerminalBack) {
     ExpectHandedBack(*probe, 26);
     EXPECT_EQ(probe->Row(1), kTitle);
     EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
+    // Nothing was cut short, so nothing closes it: no CAN, which some terminals draw.
+    EXPECT_EQ(probe->Output().find('\x18'), std::string::npos);
   }
 }
 
@@ -498,6 +500,77 @@ TEST(ProbeExit, HangUpEndsTheProgramAsEndOfInput) {
   EXPECT_EQ(status->code, 3);  // the probe's status for ProgramEnd with kInputEnded
 }
 
+// An end the program did not choose says what happened in one line after the hand-back,
+// with the system's text for it and the hint of how to go on where one is set: the
+// input's end (a hang-up while the program waits), a write that fails (a hang-up while
+// it draws), and a signal.
+TEST(ProbeExit, EveryEndFromOutsideSaysWhatHappenedInOneLine) {
+  constexpr char kHint[] = "run the probe again to go on";
+  struct Case {
+    const char* name;
+    const char* keys;  // typed first, or nullptr
+    bool hangUp;       // then the terminal hangs up, or
+    int signalNumber;  // this signal comes
+    bool hint;         // LT_PROBE_HINT set
+    const char* line;  // the last line on standard error
+  };
+  const Case kCases[] = {
+      {"hang-up while waiting", nullptr, true, 0, false, "lockertrade: the terminal hung up\n"},
+      {"hang-up while drawing", "f", true, 0, false,
+       "lockertrade: writing to the terminal failed: Input/output error\n"},
+      {"hang-up with a hint", nullptr, true, 0, true,
+       "lockertrade: the terminal hung up; run the probe again to go on\n"},
+      {"SIGTERM", nullptr, false, SIGTERM, false, "lockertrade: ended by SIGTERM: Terminated\n"},
+      {"SIGHUP with a hint", nullptr, false, SIGHUP, true,
+       "lockertrade: ended by SIGHUP: Hangup; run the probe again to go on\n"},
+      {"x: the program's own end", "x", false, 0, true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    if (c.hint) options.environment = {std::string("LT_PROBE_HINT=") + kHint};
+    const auto probe = StartProbe(options);
+    if (c.keys != nullptr) probe->Send(c.keys);
+    if (c.hangUp) {
+      if (c.keys != nullptr) {
+        ASSERT_TRUE(probe->WaitForErrorText(": press"));
+      }
+      probe->HangUp();
+    }
+    if (c.signalNumber != 0) probe->Signal(c.signalNumber);
+    const auto status = probe->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    if (c.hangUp) {
+      EXPECT_EQ(status->code, 3);
+    }
+    const std::string& errors = probe->ErrorOutput();
+    const std::size_t lineStart = errors.rfind('\n', errors.size() - 2);
+    const std::string last = errors.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    if (*c.line == '\0') {
+      EXPECT_EQ(errors.find("lockertrade:"), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(last, c.line) << errors;
+    }
+  }
+}
+
+// Where standard error is the terminal, the line shows on the fresh line the hand-back
+// parked the cursor on, below the drawing, and the shell's prompt comes below it.
+TEST(ProbeExit, TheEndsLineShowsBelowTheDrawing) {
+  PtyOptions options = Size(30, 100);
+  options.errorIsTerminal = true;
+  const auto probe = StartProbe(options);
+  probe->Signal(SIGTERM);
+  const auto status = probe->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  ExpectEndedBy(*probe, *status, SIGTERM);
+  EXPECT_EQ(probe->Row(25), kRow25);
+  EXPECT_EQ(probe->Row(26), "lockertrade: ended by SIGTERM: Terminated");
+  EXPECT_EQ(probe->CursorRow(), 27);
+  EXPECT_EQ(probe->CursorColumn(), 1);
+  EXPECT_TRUE(probe->PenIsReset());
+}
+
 TEST(ProbeExit, NoTerminalGivesStatusTwoAndOneLine) {
   struct Case {
     bool inputIsTerminal;
@@ -595,6 +668,7 @@ TEST(ProbeSuspend, StopHandsTheTerminalBackAndContinueRedrawsInFull) {
     probe->Pump(0);
     ExpectHandedBack(*probe, 26);
     EXPECT_EQ(probe->KeypadModes(), "=>");
+    EXPECT_EQ(probe->Output().find('\x18'), std::string::npos);
     probe->Emulate("\x1b[2J\x1b[H$ fg");  // the shell's use of the screen meanwhile
     probe->Signal(SIGCONT);
     EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
@@ -935,6 +1009,12 @@ TEST(ProbeStall, TheHandBackReachesTheTerminalOnceItReadsAgainAfterEveryEnd) {
     EXPECT_EQ(probe->Keyboard().Pushes(), 1);
     EXPECT_EQ(probe->Keyboard().Pops(), 1);
     ExpectHandedBack(*probe, 26);
+    // What the terminal had not read was dropped, wherever a sequence stood: a CAN
+    // ends it ahead of the hand-back.
+    const std::string& output = probe->Output();
+    const std::size_t can = output.rfind('\x18');
+    ASSERT_NE(can, std::string::npos);
+    EXPECT_EQ(output.substr(can + 1, 8), "\x1b[?2026l");
   }
 }
 
@@ -1147,27 +1227,30 @@ TEST(ProbeTwice, TheEndRestoresTheSavedModesOnlyOverItsOwnRawModes) {
 
 // ---- Size ------------------------------------------------------------------------------
 
-TEST(ProbeResize, TooSmallShowsTheMessageKeepsReadingAndRedrawsOnceLargeEnough) {
+// While the message shows no key reaches the program (each read of them rings the
+// bell), and its own waits go on; once large enough it redraws, without the keys.
+TEST(ProbeResize, TooSmallShowsTheMessageDropsTheKeysAndRedrawsOnceLargeEnough) {
   const auto probe = StartProbe();
+  probe->Send("t");  // a wait with a deadline, which runs out on its own
+  ASSERT_TRUE(probe->WaitForErrorText(": press s20"));
   probe->Resize(20, 70);
   ASSERT_TRUE(
       probe->WaitForText("Lockertrade needs a terminal of at least 80x24 (this one is 70x20)."))
       << probe->Text();
   EXPECT_FALSE(probe->Shows(kTitle));
-  // Keys are still read, and a wait with a deadline runs out while the message shows.
+  const int bells = probe->Bells();
   probe->Send("k");
-  probe->Send("t");
+  EXPECT_TRUE(probe->WaitUntil([&] { return probe->Bells() > bells; }));
   EXPECT_TRUE(probe->WaitForErrorText("timer done"));
   EXPECT_TRUE(probe->Shows("this one is 70x20"));
   probe->Resize(25, 80);
   ASSERT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
   EXPECT_FALSE(probe->Shows("needs a terminal"));
   EXPECT_EQ(probe->Cell(1, 1).foreground, ansi::kRed);
-  // The log lines may come in the probe's next frame, after the redraw.
   EXPECT_TRUE(probe->WaitForText("timer done"));
   EXPECT_EQ(LoggedAfter(*probe, 0),
-            (std::vector<std::string>{"press s37 x0 c0", "release s37 x0 c0", "press s20 x0 c0",
-                                      "release s20 x0 c0", "timer done"}));
+            (std::vector<std::string>{"press s20 x0 c0", "release s20 x0 c0", "timer done"}));
+  EXPECT_EQ(probe->ErrorOutput().find("s37"), std::string::npos) << "k reached the probe";
 }
 
 TEST(ProbeResize, RowTwentyFiveComesAndGoesWithTheTerminalsHeight) {
@@ -1239,11 +1322,14 @@ TEST(ProbeResize, AResizeStormOnATerminalThatReadsNothingEndsInTheRightDrawing) 
   ExpectHandedBack(*probe, 26);
 }
 
+// x is dropped while the message shows; Ctrl+C still ends the probe, as a Break would.
 TEST(ProbeResize, EndingWhileTooSmallKeepsTheMessage) {
   const auto probe = StartProbe();
   probe->Resize(20, 70);
   ASSERT_TRUE(probe->WaitForText("this one is 70x20"));
-  probe->Send("x");
+  ASSERT_TRUE(probe->SendAndWaitUntilRead("x"));
+  EXPECT_FALSE(probe->WaitForExit(100).has_value());
+  probe->Send("\x03");
   const auto status = probe->WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);

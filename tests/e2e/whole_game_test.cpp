@@ -870,7 +870,7 @@ TEST(GameExit, HangUpInALineInputEndsTheProgramAtOnce) {
   ReachBuyAnswer(player);
   player.term.HangUp();
   ExpectEnded(player.term, true, 1);  // the input ended
-  EXPECT_EQ(player.term.ErrorOutput(), "");
+  EXPECT_EQ(player.term.ErrorOutput(), "lockertrade: the terminal hung up\n");
   // The terminal is gone with its modes; what was shown before stays.
   EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
 }
@@ -1148,7 +1148,9 @@ INSTANTIATE_TEST_SUITE_P(GameProtocol, WithNumLockOnTheKeypadPlaysAndEveryEndPop
 
 // ---- A terminal too small for the game -------------------------------------------------
 
-TEST(GameResize, TooSmallShowsTheMessageKeysStillCountAndTheGameGoesOn) {
+// While the message shows, keys are dropped with a bell: the highlight stays where the
+// player last saw it. Once the screen shows again the game goes on from there.
+TEST(GameResize, TooSmallShowsTheMessageDropsTheKeysAndTheGameGoesOn) {
   Player player;
   player.StartGame();
   struct Small {
@@ -1161,13 +1163,18 @@ TEST(GameResize, TooSmallShowsTheMessageKeysStillCountAndTheGameGoesOn) {
                                 std::to_string(s.columns) + "x" + std::to_string(s.rows) + ").";
     player.Await("too-small message", [&] { return player.term.Row(1) == message; });
     EXPECT_EQ(player.term.Text(), message + std::string(static_cast<std::size_t>(s.rows), '\n'));
-    // Classified while small: the first press shows line 1 again, the second line 2.
-    ASSERT_TRUE(player.term.SendAndWaitUntilRead(key::kDown));
+    const int bells = player.term.Bells();
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(std::string(key::kDown) + "q"));
+    EXPECT_TRUE(player.term.WaitUntil([&] { return player.term.Bells() > bells; }));
     EXPECT_EQ(player.term.Row(1), message);
   }
   player.term.Resize(24, 80);
-  player.AwaitMainScreen(2);
+  player.AwaitMainScreen(1);
   player.term.Resize(25, 80);
+  // The first press on the fresh main screen shows line 1 again, the second line 2.
+  player.term.Send(key::kDown);
+  player.term.Send(key::kDown);
+  player.AwaitMainScreen(2);
   player.term.Send(key::kSpace);
   player.Await("buy prompt", [&] {
     return player.term.Row(17) == "What would you like to buy?" && player.TypingAt(17, 29);
@@ -1178,6 +1185,19 @@ TEST(GameResize, TooSmallShowsTheMessageKeysStillCountAndTheGameGoesOn) {
   player.term.Send("q");
   ExpectEnded(player.term, true, 0);
   ExpectHandedBack(player.term, 17);
+}
+
+// Ctrl+C is still the game's Break while the message shows: the program ends at once,
+// the message kept; the typed answer's other keys never reached the game.
+TEST(GameResize, CtrlCWhileTooSmallStillBreaks) {
+  Player player;
+  ReachBuyAnswer(player);
+  player.term.Resize(20, 70);
+  player.Await("too-small message", [&] { return player.term.Shows("this one is 70x20"); });
+  player.term.Send("2\r\x03");
+  ExpectEnded(player.term, true, 0);
+  EXPECT_TRUE(player.term.Shows("this one is 70x20"));
+  EXPECT_EQ(player.term.ErrorOutput(), "");
 }
 
 }  // namespace

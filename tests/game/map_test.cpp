@@ -13,6 +13,7 @@
 #include "game/core/main_menu.hpp"
 #include "game/map/arrival.hpp"
 #include "game/map/map_walk.hpp"
+#include "game/trading/price_list.hpp"
 #include "support/game_fixture.hpp"
 
 namespace lt::map {
@@ -397,6 +398,63 @@ TEST(MoveFromTheMainMenu, TheDayAdvancesAndTheMapKeysOutliveTheMove) {
 
   ASSERT_FALSE(f.exhausted) << f.exhaustedScreen;
   EXPECT_EQ(f.s.day, 600);
+}
+
+// What each arrow's trap runs, as the web page asks the console for its key labels:
+// the menu's handlers at the main menu, the map's on the map, still the map's for all
+// four after the walk (at the main menu and inside the price list that Space opens),
+// then the menu's for up and down again and the map's for left and right.
+TEST(MoveFromTheMainMenu, TheArrowsTrapsTellWhatTheyRunNow) {
+  core::ScreenTable screens = testing::StandInScreens();
+  screens.move = ShowMoveScreen;
+  screens.priceList = trading::ShowPriceList;
+  GameFixture f(screens);
+  f.s.loopControl = 3001;
+  struct Seen {
+    std::string what;
+    std::vector<std::string> labels;  // up, down, left, right: "" for a trap that is off
+  };
+  std::vector<Seen> seen;
+  const auto look = [&](std::string what) {
+    f.term.Probe([&f, &seen, what] {
+      std::vector<std::string> labels;
+      for (const int trap : {core::kTrapUp, core::kTrapDown, core::kTrapLeft, core::kTrapRight}) {
+        const console::KeyTrap& t = f.console.Trap(trap);
+        labels.emplace_back(t.state == console::TrapState::kOff ? "" : t.handler.label);
+      }
+      seen.push_back({what, labels});
+    });
+  };
+  look("menu");
+  for (int i = 0; i < 4; ++i) f.term.Press(scan::kDown);  // to "* 4. Move"
+  f.term.Press(scan::kSpace);
+  f.term.Type("\r");
+  look("map");
+  ScriptWalkToBathroom(f.term);
+  f.term.LetTimePass();
+  look("menu after the walk");
+  f.term.Press(scan::kSpace);  // "* 1. Price List"
+  look("price list after the walk");
+  f.term.Type("\r");
+  look("menu after Space");
+  f.term.Press(scan::kQ);
+  f.Run([&] { core::DayLoop(f.game); });
+  ASSERT_FALSE(f.exhausted) << f.exhaustedScreen;
+
+  const std::vector<std::string> menu = {"menu up", "menu down", "", ""};
+  const std::vector<std::string> map = {"map up", "map down", "map left", "map right"};
+  const std::vector<Seen> expected = {
+      {"menu", menu},
+      {"map", map},
+      {"menu after the walk", map},
+      {"price list after the walk", map},
+      {"menu after Space", {"menu up", "menu down", "map left", "map right"}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(seen[i].what, expected[i].what);
+    EXPECT_EQ(seen[i].labels, expected[i].labels) << expected[i].what;
+  }
 }
 
 TEST(MoveFromTheMainMenu, TheMoveOntoDay46EndsWithTheGameOverScreen) {

@@ -10,6 +10,7 @@ import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, appendFileSync } from 'node:fs';
 import { request } from 'node:http';
+import { gunzipSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -247,7 +248,8 @@ function get(url, headers = {}) {
   });
 }
 
-const siteFiles = () => readdirSync(siteDir);
+// The site's files but the build's gzip copies (NAME.gz), which the server sends for them.
+const siteFiles = () => readdirSync(siteDir).filter((f) => !f.endsWith('.gz'));
 const hashedFile = (base, ext) => siteFiles().find((f) => f.startsWith(`${base}.`) && f.endsWith(ext) && HASHED.test(f));
 
 test('the site: hashed names of their content, and the fixed names that name them', () => {
@@ -278,6 +280,15 @@ test('the site: hashed names of their content, and the fixed names that name the
   const worker = readFileSync(path.join(siteDir, 'service_worker.js'), 'utf8');
   const listed = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1]);
   assert.deepEqual(listed, files.filter((f) => !FIXED.includes(f)).sort());
+  // Each gzip copy is its file's content, and every file that compresses has one.
+  const copies = readdirSync(siteDir).filter((f) => f.endsWith('.gz'));
+  for (const copy of copies) {
+    const file = copy.slice(0, -3);
+    assert.ok(files.includes(file), `${copy} of no file`);
+    assert.ok(gunzipSync(readFileSync(path.join(siteDir, copy))).equals(readFileSync(path.join(siteDir, file))), `${copy} is not ${file}`);
+  }
+  const compressing = files.filter((f) => /\.(js|html|webmanifest|wasm|css|txt)$/.test(f));
+  assert.deepEqual(copies.map((c) => c.slice(0, -3)).sort(), compressing.sort(), 'the files with a gzip copy');
 });
 
 test('the served headers: types, compression, cache lifetimes, the content security policy', async (t) => {
@@ -323,10 +334,16 @@ test('a failed load says what failed and plays after the retry', async (t) => {
   if (!server.nginx) { t.skip('served by nginx only under tests/web/run'); return; }
   const wasm = hashedFile('lockertrade', '.wasm');
   const glue = hashedFile('lockertrade', '.js');
+  // A file and its gzip copy, which the server sends in its place, missing or damaged alike.
+  const missing = (f) => { rmSync(f); rmSync(`${f}.gz`); };
+  const damaged = (f) => {
+    writeFileSync(f, readFileSync(f).subarray(0, 5000));
+    writeFileSync(`${f}.gz`, gzipSync(readFileSync(f)));
+  };
   const cases = [
-    { what: 'the wasm missing', file: wasm, damage: (f) => rmSync(f), says: new RegExp(`${wasm.replace(/\./g, '\\.')}.*404`) },
-    { what: 'the wasm damaged', file: wasm, damage: (f) => writeFileSync(f, readFileSync(f).subarray(0, 5000)), says: /damaged/ },
-    { what: 'the glue missing', file: glue, damage: (f) => rmSync(f), says: new RegExp(`script ${glue.replace(/\./g, '\\.')} did not load`) },
+    { what: 'the wasm missing', file: wasm, damage: missing, says: new RegExp(`${wasm.replace(/\./g, '\\.')}.*404`) },
+    { what: 'the wasm damaged', file: wasm, damage: damaged, says: /damaged/ },
+    { what: 'the glue missing', file: glue, damage: missing, says: new RegExp(`script ${glue.replace(/\./g, '\\.')} did not load`) },
   ];
   for (const c of cases) {
     const dir = copyOfSite();
@@ -338,7 +355,7 @@ test('a failed load says what failed and plays after the retry', async (t) => {
         await p.page.waitForSelector('#load-error', { state: 'visible', timeout: 30000 });
         assert.match(await p.page.textContent('#load-error-text'), c.says, c.what);
         assert.equal((await p.screen()).state, 'failed', c.what);
-        cpSync(path.join(siteDir, c.file), path.join(dir, c.file));  // the file mended
+        for (const f of [c.file, `${c.file}.gz`]) cpSync(path.join(siteDir, f), path.join(dir, f));  // the file mended
         assert.equal(await focused(p), 'retry', c.what);
         await p.press('Enter');  // the keyboard alone tries again
         await p.startGame();

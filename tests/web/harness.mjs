@@ -3,12 +3,12 @@
 // headless through playwright-core with a fresh profile, and the page's screen as text
 // rows, its cursor, its pixels and its keyboard.
 import { createServer } from 'node:http';
-import { readFile, mkdtemp, rm, symlink, rename, readlink } from 'node:fs/promises';
+import { readFile, mkdtemp, mkdir, rm, symlink, rename, readlink, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -16,7 +16,7 @@ export const siteDir = path.resolve(process.env.LT_WEB_SITE ?? path.join(here, '
 export const probeDir = path.join(siteDir, '../probe');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8' };
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.css': 'text/css', '.txt': 'text/plain; charset=utf-8' };
 
 // nginx serving the site (tests/web/run), or a static server of the site folder on
 // 127.0.0.1 only; resolves to its base URL.
@@ -36,6 +36,40 @@ export async function serveSite() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// nginx with the tree's web/nginx.conf serving a site on 127.0.0.1 at a free port, as
+// tests/web/run starts it, for the figures: its folder holds the configuration, the
+// logs and "site", a link to the site. Resolves to its URL, its access log and close().
+export async function startNginx(site = siteDir) {
+  const nginx = ['/usr/sbin/nginx', '/usr/local/sbin/nginx'].find(existsSync) ?? 'nginx';
+  const prefix = await mkdtemp(path.join(tmpdir(), 'lt-nginx-'));
+  await mkdir(path.join(prefix, 'temp'));
+  await symlink(site, path.join(prefix, 'site'));
+  const conf = await readFile(path.join(here, '../../web/nginx.conf'), 'utf8');
+  const freePort = () => new Promise((resolve) => {
+    const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const port = await freePort();
+    await writeFile(path.join(prefix, 'nginx.conf'), conf.replace('listen 127.0.0.1:8080;', `listen 127.0.0.1:${port};`));
+    const server = spawn(nginx, ['-p', `${prefix}/`, '-c', `${prefix}/nginx.conf`, '-e', `${prefix}/error.log`,
+      '-g', 'daemon off; master_process off;'], { stdio: 'ignore' });
+    const exited = new Promise((resolve) => server.on('exit', resolve));
+    const url = `http://127.0.0.1:${port}/`;
+    for (let i = 0; i < 100 && server.exitCode === null; ++i) {
+      const ok = await fetch(url).then((r) => r.ok, () => false);
+      if (ok) {
+        return { url, accessLog: path.join(prefix, 'access.log'),
+          close: async () => { server.kill(); await exited; await rm(prefix, { recursive: true, force: true }); } };
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    server.kill();
+    await exited;
+  }
+  await rm(prefix, { recursive: true, force: true });
+  throw new Error('nginx did not start');
 }
 
 // While fn runs, nginx serves the folder dir in place of the built site.
@@ -185,6 +219,16 @@ export class GamePage {
   }
 
   async type(text) { await this.page.keyboard.type(text); }
+}
+
+// The page's screen module, found among the page's scripts, kept on the window as
+// window.ltScreen (its describeScreen tells the cells, the canvas's box and the view).
+export async function loadScreenModule(page) {
+  await page.evaluate(async () => {
+    const url = performance.getEntriesByType('resource').map((e) => e.name)
+      .find((n) => /\/screen(?:[.-]\w+)?\.js$/.test(new URL(n).pathname));
+    window.ltScreen = await import(url);
+  });
 }
 
 export const spaces = (n) => ' '.repeat(n);

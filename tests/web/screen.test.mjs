@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { inflateSync } from 'node:zlib';
-import { serveSite, launchBrowser, setWindowSize, spaces } from './harness.mjs';
+import { serveSite, launchBrowser, setWindowSize, spaces, loadScreenModule } from './harness.mjs';
 import { Player } from './player.mjs';
 import { GLYPHS } from '../../web/screen_font.js';
 
@@ -46,15 +46,6 @@ function screenOf({ text, cursor, state }) {
   while (rows.length < 25) rows.push('');
   const [row, column] = (cursor || '0,0').split(',').map(Number);
   return { rows, cursor: cursor ? { row, column } : null, state };
-}
-
-// The page's screen module, found among the page's scripts, kept on the window.
-async function loadScreenModule(page) {
-  await page.evaluate(async () => {
-    const url = performance.getEntriesByType('resource').map((e) => e.name)
-      .find((n) => /\/screen(?:[.-]\w+)?\.js$/.test(new URL(n).pathname));
-    window.ltScreen = await import(url);
-  });
 }
 
 // The canvas's backing store, the cells of the frame it shows, and that frame's text,

@@ -1,7 +1,8 @@
 // The title and the main menu in the browser: the red banner in the palette's red, the
 // introduction, its wait ended by a key, the highlight moved by the cursor block and
-// by the keypad, the highlighted line black on light grey, and the screen scaled to
-// the window at the PC's proportions with its box lines joined at every size.
+// by the keypad, the highlighted line black on light grey, the screen scaled to the
+// window at the PC's proportions with its box lines joined at every size, and zooming
+// the page in never shrinking it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';
@@ -80,5 +81,37 @@ test('box lines join at the edges of their cells, at every size', async () => {
     assert.equal(await p.pixel(3, 23, 0, 0.5), '#000000', `${size}: ┌ stops at its corner`);
     assert.equal(await p.pixel(4, 23, 0.5, 0), '#AAAAAA', `${size}: │ under ┌ reaches up`);
   }
+  assert.deepEqual(p.errors, []);
+});
+
+// Zooming the page: at each factor the window's CSS size is its device size divided by
+// the factor (rounded up, as near as DevTools' whole CSS pixels come) and the device
+// pixel ratio the factor. The screen's size in device pixels never falls as the factor
+// rises, in the wide windows where the controls sit beside it.
+test('zooming in never makes the screen smaller in device pixels', async () => {
+  const p = await Player.open(browser.context, server.url);
+  const cdp = await browser.context.newCDPSession(p.page);
+  await p.startGame();
+  for (const [width, height] of [[1366, 768], [1920, 1080]]) {
+    const seen = [];
+    for (const factor of [0.8, 1, 1.25, 1.5, 2]) {
+      await cdp.send('Emulation.setDeviceMetricsOverride',
+        { width: Math.ceil(width / factor), height: Math.ceil(height / factor), deviceScaleFactor: factor, mobile: false });
+      await p.page.waitForFunction((f) => Math.abs(window.devicePixelRatio - f) < 0.001, factor, { timeout: 30000 });
+      const box = await p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        const s = document.scrollingElement;
+        // Whole device pixels by design (the screenshot tests hold it): rounded off here.
+        resolve({ w: Math.round(r.width * devicePixelRatio), h: Math.round(r.height * devicePixelRatio),
+          overflow: s.scrollHeight - innerHeight });
+      }))));
+      seen.push({ factor, ...box });
+    }
+    const what = `${width}x${height}: ${seen.map((x) => `${x.factor}: ${x.w}x${x.h}`).join(', ')}`;
+    for (let i = 1; i < seen.length; ++i) assert.ok(seen[i].w >= seen[i - 1].w && seen[i].h >= seen[i - 1].h, what);
+    assert.ok(seen.every((x) => x.overflow <= 0), `${what}: the page scrolls`);
+    assert.ok(seen[0].h >= height - 3, `${what}: the screen takes the whole height`);
+  }
+  await cdp.send('Emulation.clearDeviceMetricsOverride');
   assert.deepEqual(p.errors, []);
 });

@@ -1,7 +1,10 @@
-// Touch play in the browser, on an emulated phone and tablet: the layouts at four sizes
-// (screen and keys inside the window, apart, large enough, nothing scrolls), a game
-// played by taps on the panel alone, answers typed through the hidden field with the
-// device's keyboard, the guarded Ctrl+Break, and the panel for keyboard players.
+// Touch play in the browser, on emulated phones and tablets: the layouts at each size
+// (screen, keys, controls and help inside the window, apart, large enough, nothing
+// scrolls), each screen's content inside the box and its cell width, the view holding
+// still while an answer is typed and the marker walks, the arrows' meaning, a game
+// played by taps on the panel alone (every frame's content inside the box), answers
+// typed through the hidden field with the device's keyboard, the guarded Q and
+// Ctrl+Break, and the panel for keyboard players.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser, spaces } from './harness.mjs';
@@ -18,17 +21,27 @@ before(async () => {
 });
 after(async () => { await phone?.close(); server?.close(); });
 
+// Phones upright (the whole window, then less the browser's bars) and on their side
+// (with bars), and the tablets.
 const SIZES = [
   { size: '390x844', width: 390, height: 844, portrait: true },
+  { size: '390x664', width: 390, height: 664, portrait: true },
+  { size: '375x553', width: 375, height: 553, portrait: true },
+  { size: '360x640', width: 360, height: 640, portrait: true },
   { size: '844x390', width: 844, height: 390, portrait: false },
-  { size: '820x1180', width: 820, height: 1180, portrait: true },
-  { size: '1180x820', width: 1180, height: 820, portrait: false },
+  { size: '844x300', width: 844, height: 300, portrait: false },
+  { size: '740x360', width: 740, height: 360, portrait: false },
+  { size: '667x375', width: 667, height: 375, portrait: false },
+  { size: '820x1180', width: 820, height: 1180, portrait: true, tablet: true },
+  { size: '1180x820', width: 1180, height: 820, portrait: false, tablet: true },
 ];
 
 const KEY_NAMES = ['Up', 'Down', 'Left', 'Right', 'Space', 'Enter', 'Backspace', 'Esc',
   '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '-', 'Q', 'Ctrl+Break', 'Keyboard'];
 
-test('the layouts: screen and keys inside the window, apart, at least 44x44, nothing scrolls', async () => {
+const settle = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+test('the layouts: keys, controls and help inside the window, apart, at least 44x44, nothing scrolls', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
   await p.until('introduction', Player.showsIntroduction);
   // Each size during a game and at its end, where the page shows its end message and
@@ -39,35 +52,43 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
       document.getElementById('new-game').hidden = !end;
       document.getElementById('end-message').hidden = !end;
       document.body.dataset.state = end ? 'ended' : 'running';
+      // The longest thing the help says of the arrows, as after the first move.
+      document.getElementById('arrows-help').textContent =
+        "Arrows: \u2191\u2193 move the menu's highlight; \u2190\u2192 walk the last move's marker.";
     }, ended);
     await p.page.setViewportSize({ width, height });
-    await p.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await settle(p.page);
     const layout = await p.page.evaluate((names) => {
       const rect = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+      const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none';
       const buttons = [...document.querySelectorAll('#touch button, #controls button:not([hidden])')];
+      const help = document.getElementById('help');
       return {
-        screen: rect(document.getElementById('screen')),
         box: rect(document.getElementById('screen-box')),
         message: document.getElementById('end-message').hidden ? null : rect(document.getElementById('end-message')),
-        keys: buttons.map((b) => ({ name: b.getAttribute('aria-label') ?? b.textContent.trim(), panel: b.closest('#touch') !== null, ...rect(b) })),
+        help: shown(help) ? { ...rect(help), cut: help.scrollHeight > help.clientHeight + 1 } : null,
+        keys: buttons.map((b) => ({ name: b.getAttribute('aria-label') ?? b.textContent.trim(), panel: b.closest('#touch') !== null,
+          cut: b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1, ...rect(b) })),
         names: names.filter((n) => !buttons.some((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === n)),
       };
     }, KEY_NAMES);
     assert.deepEqual(layout.names, [], `${size}: keys missing from the panel`);
-    const { screen, box, keys, message } = layout;
-    const inside = (r) => r.x >= 0 && r.y >= 0 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
+    const { box, keys, message, help } = layout;
+    const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5;
     const apart = (a, b, gap = 0) => a.x + a.w + gap <= b.x + 0.5 || b.x + b.w + gap <= a.x + 0.5 ||
       a.y + a.h + gap <= b.y + 0.5 || b.y + b.h + gap <= a.y + 0.5;
-    assert.ok(inside(screen), `${size}: the screen ${JSON.stringify(screen)} leaves the window`);
-    assert.ok(screen.w >= box.w - 1 || screen.h >= box.h - 1, `${size}: the screen does not fill its box`);
+    assert.ok(inside(box) && box.w > 0 && box.h > 0, `${size}: the screen's box ${JSON.stringify(box)} leaves the window`);
     assert.equal(message !== null, ended);
-    if (message) {
-      assert.ok(inside(message) && apart(message, box), `${size}: the end message ${JSON.stringify(message)}`);
-      for (const k of keys) assert.ok(apart(message, k), `${size}: the end message lies over ${k.name}`);
+    for (const [what, r] of [['the end message', message], ['the help', help]]) {
+      if (!r) continue;
+      assert.ok(inside(r) && apart(r, box), `${size}: ${what} ${JSON.stringify(r)}`);
+      assert.ok(!r.cut, `${size}: ${what} is cut off`);
+      for (const k of keys) assert.ok(apart(r, k), `${size}: ${what} lies over ${k.name}`);
     }
     for (const k of keys) {
       assert.ok(inside(k), `${size}: ${k.name} ${JSON.stringify(k)} leaves the window`);
       assert.ok(k.w >= 44 && k.h >= 44, `${size}: ${k.name} is ${k.w}x${k.h}`);
+      assert.ok(!k.cut, `${size}: ${k.name}'s label does not fit its button`);
       assert.ok(apart(k, box), `${size}: ${k.name} lies over the screen's box`);
       for (const other of keys) {
         if (other !== k) assert.ok(apart(k, other, 4), `${size}: ${k.name} is not 4 px apart from ${other.name}`);
@@ -79,12 +100,186 @@ test('the layouts: screen and keys inside the window, apart, at least 44x44, not
         assert.ok(k.x + k.w <= box.x + 0.5 || k.x >= box.x + box.w - 0.5, `${size}: ${k.name} is not beside the screen`);
       }
     }
-    // As large as fits: in portrait the whole width; in landscape more than half of it,
-    // the rest the two pads.
-    const share = portrait ? 0.95 : 0.5;
-    assert.ok(screen.w >= width * share, `${size}: a screen of ${screen.w} px in a width of ${width}`);
+    // Upright, the screen's box spans the width but for a few pixels; on its side more
+    // than a third of it, the rest the two pads.
+    if (portrait) {
+      assert.ok(box.x <= 6 && box.x + box.w >= width - 6, `${size}: a box of ${box.w} px from ${box.x} in a width of ${width}`);
+    } else {
+      assert.ok(box.w >= width / 3, `${size}: a box of ${box.w} px in a width of ${width}`);
+    }
     assert.deepEqual(await p.pageScroll(), { x: 0, y: 0, overflowX: 0, overflowY: 0, zoom: 1 }, size);
   }
+  assert.deepEqual(p.errors, []);
+  await p.page.close();
+});
+
+// The screens of the main menu the tests visit, each reached from a fresh main screen by
+// taps and left again (the map is last: it leaves by the walk).
+const VISITS = {
+  'main menu': { open: async () => {}, close: async () => {} },
+  'price list': {
+    open: async (p) => { await p.select(1); await p.until('price list', (s) => s.rows[16] === 'Press <ENTER> to continue' && p.typingAt(s, 17, 26)); },
+    close: async (p) => p.pressEnterForMainScreen(),
+  },
+  buy: {
+    open: async (p) => { await p.select(2); await p.until('buy prompt', (s) => s.rows[16] === 'What would you like to buy?' && p.typingAt(s, 17, 29)); },
+    close: async (p) => { await p.type('8\r'); await p.awaitMainScreen(1); },
+  },
+  map: {
+    open: async (p) => {
+      await p.select(4);
+      await p.until('instruction screen', (s) => s.rows[10] === spaces(29) + 'USE THE NUMPAD ARROWS' && p.typingAt(s, 12, 53));
+      await p.tap('Enter');
+      await p.until('map', (s) => p.showsMap(s, 11, 40));
+    },
+    close: async () => {},
+  },
+};
+
+
+test('each screen at each size: all it holds inside the box, the cells as wide as that allows', async (t) => {
+  const cellWidths = {};  // CSS pixels, by size and screen
+  const p = await TouchPlayer.open(phone.context, server.url);
+  await p.watchView();
+  await p.startGame();
+  for (const [screen, visit] of Object.entries(VISITS)) {
+    await visit.open(p);
+    for (const { size, width, height, tablet } of SIZES) {
+      await p.page.setViewportSize({ width, height });
+      await settle(p.page);
+      const v = await p.view();
+      const what = `${screen} at ${size}`;
+      assert.deepEqual(v.outside, [], `${what}: cells outside the box ${JSON.stringify(v.box)}`);
+      // Never smaller than the whole screen in the box would be, and on a tablet the whole
+      // screen, inside its box.
+      const whole = Math.min(v.box.w, (v.box.h * 4) / 3) / 80;
+      assert.ok(v.cell >= whole - 0.05, `${what}: cells of ${v.cell} px, the whole screen's would be ${whole}`);
+      if (tablet) {
+        assert.ok(v.canvas.x >= v.box.x - 0.5 && v.canvas.x + v.canvas.w <= v.box.x + v.box.w + 0.5 &&
+          v.canvas.y >= v.box.y - 0.5 && v.canvas.y + v.canvas.h <= v.box.y + v.box.h + 0.5, `${what}: not the whole screen`);
+      }
+      // Upright at 390 px, a screen whose content fits 58 columns (the menu in 34, the
+      // buy screen in 51) is drawn with cells of 6.5 px or more; the map over the width.
+      if (width === 390 && (screen === 'main menu' || screen === 'buy')) {
+        assert.ok(v.cell >= 6.5, `${what}: cells of ${v.cell} px`);
+      }
+      if (screen === 'map' && width < height && !tablet) {
+        assert.ok(v.canvas.w >= v.box.w - 2, `${what}: the map ${v.canvas.w} px wide in a box of ${v.box.w}`);
+      }
+      (cellWidths[size] ??= {})[screen] = Number(v.cell.toFixed(2));
+    }
+    await p.page.setViewportSize({ width: 390, height: 844 });
+    await visit.close(p);
+  }
+  t.diagnostic(`cell widths in CSS px: ${JSON.stringify(cellWidths)}`);
+  assert.deepEqual(p.errors, []);
+  await p.page.close();
+});
+
+test('the view holds still while an answer is typed and while the marker walks', async () => {
+  const p = await TouchPlayer.open(phone.context, server.url);
+  await p.page.setViewportSize({ width: 390, height: 664 });
+  await p.watchView();
+  await p.startGame();
+  const still = (frames, what) => {
+    assert.ok(frames.length > 0, `${what}: frames were painted`);
+    const first = JSON.stringify(frames[0].canvas);
+    for (const f of frames) {
+      assert.equal(JSON.stringify(f.canvas), first, `${what}: the view moved at frame ${f.frame}`);
+      assert.deepEqual(f.outside, [], `${what}: frame ${f.frame}`);
+    }
+  };
+  await VISITS.buy.open(p);
+  await p.frames();
+  const typed = '1234567890';
+  for (let i = 1; i <= typed.length; ++i) {
+    await p.tap(typed[i - 1]);
+    await p.until(`${i} typed`, (s) => p.typingAt(s, 17, 29 + i));
+  }
+  for (let i = typed.length - 1; i >= 0; --i) {
+    await p.tap('Backspace');
+    await p.until(`${i} left`, (s) => p.typingAt(s, 17, 29 + i));
+  }
+  still(await p.frames(), 'an answer typed and erased');
+  await VISITS.buy.close(p);
+  await VISITS.map.open(p);
+  await p.frames();
+  for (let column = 39; column >= 30; --column) {
+    await p.tap('Left');
+    await p.until(`marker at 11,${column}`, (s) => p.showsMap(s, 11, column));
+  }
+  for (let row = 10; row >= 8; --row) {
+    await p.tap('Up');
+    await p.until(`marker at ${row},30`, (s) => p.showsMap(s, row, 30));
+  }
+  still(await p.frames(), 'the marker walking');
+  assert.deepEqual(p.errors, []);
+  await p.page.close();
+});
+
+const arrowsOf = (p) => p.page.evaluate(() => ({
+  buttons: ['Up', 'Down', 'Left', 'Right'].map((name) => {
+    const b = document.querySelector(`#touch [aria-label="${name}"]`);
+    return `${b.dataset.meaning}:${b.querySelector('small').textContent}`;
+  }),
+  help: document.getElementById('arrows-help').textContent,
+}));
+
+test("the arrows' meaning: the menu, the map, after a walk before Space, after Space", async () => {
+  const p = await TouchPlayer.open(phone.context, server.url);
+  await p.startGame();
+  const menu = ['menu:menu', 'menu:menu', 'edit:edit', 'edit:edit'];
+  const map = ['map:walk', 'map:walk', 'map:walk', 'map:walk'];
+  let seen = await arrowsOf(p);
+  assert.deepEqual(seen.buttons, menu, 'at the main menu');
+  assert.match(seen.help, /↑↓ move the menu's highlight; ←→ move in an answer/);
+  // The walk, its long stretch with Left held, the arrival, and the main menu again:
+  // the arrows still walk the marker, hidden now.
+  await p.walkToBathroom(3, async () => {
+    seen = await arrowsOf(p);
+    assert.deepEqual(seen.buttons, map, 'on the map');
+    assert.match(seen.help, /↑↓←→ walk the map's marker/);
+  });
+  seen = await arrowsOf(p);
+  assert.deepEqual(seen.buttons, map, 'at the main menu after the walk, before Space');
+  // Space opens the price list: the prices settle and, back at the menu, up and down
+  // move the highlight again; left and right walk the last move's marker from now on.
+  await VISITS['price list'].open(p);
+  assert.deepEqual((await arrowsOf(p)).buttons, map, 'in the price list after the walk');
+  await VISITS['price list'].close(p);
+  seen = await arrowsOf(p);
+  assert.deepEqual(seen.buttons, ['menu:menu', 'menu:menu', 'map:walk', 'map:walk'], 'after Space');
+  assert.match(seen.help, /↑↓ move the menu's highlight; ←→ walk the last move's marker/);
+  assert.deepEqual(p.errors, []);
+  await p.page.close();
+});
+
+test("Q takes a second tap on the panel; the device's keyboard types q at once", async () => {
+  const p = await TouchPlayer.open(phone.context, server.url);
+  await p.startGame();
+  const q = () => p.page.evaluate(() => {
+    const b = document.getElementById('touch-q');
+    return { armed: 'armed' in b.dataset, hint: b.querySelector('small').textContent };
+  });
+  assert.deepEqual(await q(), { armed: false, hint: 'tap twice' });
+  await p.tap('Q');
+  assert.deepEqual(await q(), { armed: true, hint: 'tap again' });
+  assert.ok(!(await p.keyLog()).some((e) => e.code === 'KeyQ'), 'the first tap sent nothing');
+  await p.tap('Down');  // another key in between disarms it; the game goes on
+  await p.awaitMainScreen(1);
+  assert.deepEqual(await q(), { armed: false, hint: 'tap twice' });
+  await p.tap('Q');
+  await p.page.waitForFunction(() => !('armed' in document.getElementById('touch-q').dataset), null, { timeout: 30000 });
+  await p.tap('Q');  // after the wait ran out: a first tap again
+  assert.equal((await p.screen()).state, 'running');
+  await p.tap('Q');
+  await p.until('the end of the program', (s) => s.state === 'ended');  // Q at the main menu: no game-over screen
+  await p.tap('Enter');
+  p.day = 0;
+  await p.startGame();
+  await p.tap('Keyboard');
+  await p.page.keyboard.insertText('q');
+  await p.until('the end of the program by the typed q', (s) => s.state === 'ended');
   assert.deepEqual(p.errors, []);
   await p.page.close();
 });
@@ -93,6 +288,8 @@ const SPITWAD = 7;
 
 test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and a new game', async () => {
   const p = await TouchPlayer.open(phone.context, server.url);
+  await p.page.setViewportSize({ width: 390, height: 664 });  // upright, less the browser's bars
+  await p.watchView();
   await p.startGame();
   assert.equal(await p.activeElement(), 'screen-box', 'a tap takes the focus from the screen');
 
@@ -150,6 +347,7 @@ test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and
   await p.select(1);
   await p.until('price list', (s) => s.rows[16] === 'Press <ENTER> to continue' && p.typingAt(s, 17, 26));
   await p.tap('Q');
+  await p.tap('Q');
   await p.tap('Enter');
   const over = await p.until('game-over screen', (s) => s.rows[17] === 'Hit <ENTER> to continue?' && p.typingAt(s, 18, 26));
   assert.equal(over.rows[10], spaces(35) + 'Game Over');
@@ -163,6 +361,10 @@ test('a game played by taps alone: trades, a loan, the piggy bank, a walk, Q and
   await p.startGame();
   assert.equal(await p.activeElement(), 'screen-box');
   assert.deepEqual(await p.pageScroll(), { x: 0, y: 0, overflowX: 0, overflowY: 0, zoom: 1 });
+  // Every frame painted from the first menu on showed all that the screen held.
+  const frames = await p.frames();
+  assert.ok(frames.length > 50, `${frames.length} frames`);
+  for (const f of frames) assert.deepEqual(f.outside, [], `frame ${f.frame} of\n${f.text}`);
   assert.deepEqual(p.errors, []);
   await p.page.close();
 });

@@ -3,7 +3,7 @@
 // touches sent to Chromium as a touch screen sends them, and the page's key events are
 // logged for the checks of the repeat.
 import assert from 'node:assert/strict';
-import { spaces } from './harness.mjs';
+import { spaces, loadScreenModule } from './harness.mjs';
 import { Player } from './player.mjs';
 
 // The player's keys as the panel's buttons, by their accessible names.
@@ -32,6 +32,46 @@ export class TouchPlayer extends Player {
   }
 
   button(name) { return this.page.getByRole('button', { name: PANEL[name] ?? name, exact: true }); }
+
+  // What the screen's box shows, read in one task of the page, in CSS pixels: the box,
+  // the canvas, the cell width, and the cells that hold something (a character, a
+  // background other than black, the cursor where it is shown) that lie outside the
+  // box, as "row,column". From the first painted frame seen on, every painted frame's
+  // view is recorded too (frames()).
+  async watchView() {
+    await loadScreenModule(this.page);
+    await this.page.evaluate(() => {
+      window.ltView = () => {
+        const rect = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+        const box = rect(document.getElementById('screen-box'));
+        const canvas = rect(document.getElementById('screen'));
+        const d = window.ltScreen.describeScreen();
+        const w = canvas.w / 80;
+        const h = canvas.h / 25;
+        const off = (row, column) => canvas.x + column * w < box.x - 0.5 || canvas.x + (column + 1) * w > box.x + box.w + 0.5 ||
+          canvas.y + row * h < box.y - 0.5 || canvas.y + (row + 1) * h > box.y + box.h + 0.5;
+        const outside = [];
+        d.cells.forEach((word, i) => {
+          const code = word & 0xFF;
+          const holds = (code !== 0 && code !== 32 && code !== 255) || (word & 0x7000) !== 0;
+          if (holds && off(Math.floor(i / 80), i % 80)) outside.push(`${Math.floor(i / 80) + 1},${(i % 80) + 1}`);
+        });
+        if (d.cursor.shown && d.cursor.row >= 1 && off(d.cursor.row - 1, Math.min(d.cursor.column, 80) - 1)) outside.push('cursor');
+        const text = document.getElementById('screen-text').textContent;
+        return { frame: d.frame, box, canvas, cell: w, outside, text };
+      };
+      window.ltFrames = [];
+      new MutationObserver(() => window.ltFrames.push(window.ltView()))
+        .observe(document.getElementById('screen'), { attributes: true, attributeFilter: ['data-frame'] });
+    });
+  }
+
+  async view() { return this.page.evaluate(() => window.ltView()); }
+
+  // The views of the painted frames recorded since the last call.
+  async frames() {
+    return this.page.evaluate(() => window.ltFrames.splice(0));
+  }
 
   async centre(name) {
     const box = await this.button(name).boundingBox();
@@ -89,15 +129,16 @@ export class TouchPlayer extends Player {
   }
 
   // The walk from row 11, column 40 to the word "Bathroom" by taps, with Left held on the
-  // way until it has repeated `repeats` times (0: no hold): returns the hold's key events and where
-  // the page's key log stood after them.
-  async walkToBathroom(repeats = 3) {
+  // way until it has repeated `repeats` times (0: no hold), onMap() run once the map shows:
+  // returns the hold's key events and where the page's key log stood after them.
+  async walkToBathroom(repeats = 3, onMap = async () => {}) {
     const p = this;
     await p.select(4);
     await p.until('instruction screen', (s) => s.rows[10] === spaces(29) + 'USE THE NUMPAD ARROWS' && p.typingAt(s, 12, 53));
     await p.tap('Enter');
     const where = { row: 11, column: 40 };
     await p.until('map', (s) => p.showsMap(s, where.row, where.column));
+    await onMap();
 
     const logged = (await p.keyLog()).length;
     let hold = [];

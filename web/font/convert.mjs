@@ -1,6 +1,6 @@
 // Makes the screen's font table (web/screen_font.js) from the 8x16 bitmap font beside
 // this script: one 16-byte glyph per code page 437 code, taken from the font by the
-// code's Unicode character in pc/text_screen.cpp. Run from anywhere:
+// code's Unicode character in pc/code_page_437.cpp. Run from anywhere:
 //   node web/font/convert.mjs
 // The font is Terminus Font 8x16 bold (ter-u16b_unicode.pcf.gz of Debian's xfonts-terminus),
 // under the SIL Open Font License 1.1 (LICENCE.txt here). Its name is reserved, so the
@@ -111,9 +111,9 @@ function readPcf(bytes) {
 // ---- Code page 437 as the PC model maps it. -----------------------------------------
 
 function cp437() {
-  const source = readFileSync(path.join(root, 'pc/text_screen.cpp'), 'utf8');
+  const source = readFileSync(path.join(root, 'pc/code_page_437.cpp'), 'utf8');
   const body = source.match(/kCp437\[256\]\s*=\s*\{([^}]*)\}/);
-  if (!body) throw new Error('no kCp437 table in pc/text_screen.cpp');
+  if (!body) throw new Error('no kCp437 table in pc/code_page_437.cpp');
   const codes = body[1].match(/0x[0-9A-Fa-f]+/g).map(Number);
   if (codes.length !== 256) throw new Error(`kCp437 has ${codes.length} entries`);
   return codes;

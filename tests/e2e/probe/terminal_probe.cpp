@@ -236,7 +236,8 @@ class Probe {
 
 }  // namespace
 
-// Exit status: 0 after x or Ctrl+C, 2 without a terminal, 3 when the input ended.
+// Exit status: 0 after x or Ctrl+C, 2 without a terminal, 3 when the input ended. With
+// LT_PROBE_HINT set, its value is the hint of every end's line.
 int main() {
   std::string error;
   const std::unique_ptr<PosixTerminal> terminal =
@@ -245,10 +246,12 @@ int main() {
     std::fprintf(stderr, "terminal_probe: %s\n", error.c_str());
     return 2;
   }
+  if (const char* hint = std::getenv("LT_PROBE_HINT")) terminal->SetEndHint(hint);
   try {
     Probe probe(*terminal);
     probe.Run();
   } catch (const lt::pc::ProgramEnd& end) {
+    terminal->SetEnd(end);
     return end.reason == lt::pc::EndReason::kInputEnded ? 3 : 1;
   }
   return 0;

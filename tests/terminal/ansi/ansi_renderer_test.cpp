@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/code_page_437.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/ansi/character_set.hpp"
 
@@ -301,7 +302,7 @@ TEST(AnsiRenderer, HandBackAndMessageBytes) {
   for (const OutputMode mode : {OutputMode{}, kSevenBit}) {
     AnsiRenderer renderer(pc::kRows, mode);
     const std::string ascii = mode.utf8 ? "" : "\x1b(B";
-    EXPECT_EQ(renderer.HandBackModes(), "\x18\x1b[?2026l\x1b[0m\x1b[?25h" + ascii);
+    EXPECT_EQ(renderer.HandBackModes(), "\x1b[?2026l\x1b[0m\x1b[?25h" + ascii);
     const pc::TextScreen screen = MainScreen(1);
     renderer.Frame(screen);
     EXPECT_EQ(renderer.Message("too small"),

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "pc/text_screen.hpp"
+#include "pc/code_page_437.hpp"
 #include "terminal/ansi/character_set.hpp"
 
 namespace lt::terminal {
