@@ -1,10 +1,15 @@
 # The real program started as the foreground job of its own session on a new
 # pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
 # process id, and the monotonic clock read just before exec; and what it has written.
+# Each start gets a journal folder of its own (XDG_STATE_HOME), so that no run resumes
+# another's game or touches the user's.
+import atexit
 import fcntl
 import os
 import select
+import shutil
 import struct
+import tempfile
 import termios
 import time
 
@@ -13,12 +18,21 @@ import time
 UTF8_COLOUR = {"LC_ALL": "C.UTF-8", "TERM": "xterm"}
 
 
-def start(binary, terminal_env=None, controlling=True, prepare=None):
+def state_folder():
+    """A fresh folder for XDG_STATE_HOME, removed when the script ends."""
+    folder = tempfile.mkdtemp(prefix="lt-state-")
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
+def start(binary, terminal_env=None, state_home=None, controlling=True, prepare=None):
     """Forks and execs `binary` on a new pseudo-terminal. `terminal_env` replaces those
-    variables (and drops NO_COLOR); None keeps the environment as it is. With
-    `controlling` false the terminal is not the program's controlling one (a session
-    of its own without it, as setsid gives); `prepare`, when given, runs in the child
-    just before exec, the terminal on descriptors 0 to 2. Returns (master, pid, exec_ns)."""
+    variables (and drops NO_COLOR); None keeps the environment as it is. XDG_STATE_HOME
+    is `state_home`, or a fresh folder. With `controlling` false the terminal is not the
+    program's controlling one (a session of its own without it, as setsid gives);
+    `prepare`, when given, runs in the child just before exec, the terminal on
+    descriptors 0 to 2. Returns (master, pid, exec_ns)."""
+    state = state_home or state_folder()
     master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     clock_read, clock_write = os.pipe()
@@ -36,6 +50,7 @@ def start(binary, terminal_env=None, controlling=True, prepare=None):
         if terminal_env is not None:
             env.pop("NO_COLOR", None)
             env.update(terminal_env)
+        env["XDG_STATE_HOME"] = state
         if prepare is not None:
             prepare()
         os.write(clock_write, str(time.monotonic_ns()).encode())

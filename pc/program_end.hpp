@@ -9,10 +9,11 @@
 namespace lt::pc {
 
 enum class EndReason {
-  kGameOver,    // the loops ended: the quit key, the last day, "8. Quit"
-  kBreak,       // Ctrl+C or Ctrl+Break: "*Break*"
-  kInputEnded,  // the terminal closed, hung up or failed
-  kSignal,      // SIGTERM and the like, sent from outside, or the program's own fault
+  kGameOver,       // the loops ended: the quit key, the last day, "8. Quit"
+  kBreak,          // Ctrl+C or Ctrl+Break: "*Break*"
+  kInputEnded,     // the terminal closed, hung up or failed
+  kSignal,         // SIGTERM and the like, sent from outside, or the program's own fault
+  kReplayStopped,  // a journal replayed went another way than the game it recorded
 };
 
 struct ProgramEnd {

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The layers' direction, checked on every #include line: game -> console -> the
 # terminal interface -> the PC model, the byte-terminal parts (terminal/ansi/) only
-# under the POSIX backend, the screen folders never one another, and no system header
-# of the platform (terminals, descriptors, signals) above the POSIX backend. Tests,
+# under the POSIX backend, the journal (terminal/journal/) on the interface alone, the
+# screen folders never one another, and no system header of the platform (terminals,
+# descriptors, signals) above the POSIX backend. Tests,
 # benchmarks, fuzz targets and the two mains may include anything. Run by CTest from
 # the source folder; prints each include against the direction and fails on any.
 set -eu
@@ -21,7 +22,8 @@ allowed() {
   case $1 in
     pc/*) echo "pc/" ;;
     terminal/ansi/*) echo "pc/ terminal/ansi/" ;;
-    terminal/posix/*) echo "pc/ terminal/terminal.hpp terminal/ansi/ terminal/posix/" ;;
+    terminal/posix/*) echo "pc/ terminal/terminal.hpp terminal/ansi/ terminal/journal/ terminal/posix/" ;;
+    terminal/journal/*) echo "pc/ terminal/terminal.hpp terminal/journal/" ;;
     terminal/*) echo "pc/ terminal/terminal.hpp" ;;
     console/*) echo "pc/ terminal/terminal.hpp console/" ;;
     game/core/*) echo "pc/ console/ game/core/" ;;

@@ -4,7 +4,7 @@
 // keyboard.
 #include "web/keyboard_map.hpp"
 
-#include <optional>
+#include <algorithm>
 
 #include "pc/code_page_437.hpp"
 
@@ -113,7 +113,53 @@ std::optional<char32_t> SingleCharacter(std::string_view key) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A code point as UTF-8, as the page's glue writes a key value; returns its length.
+std::size_t EncodeUtf8(char32_t c, char (&out)[4]) {
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<unsigned char>(bits));
+  };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = byte(0xC0 | (c >> 6));
+    out[1] = byte(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = byte(0xE0 | (c >> 12));
+    out[1] = byte(0x80 | ((c >> 6) & 0x3F));
+    out[2] = byte(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | ((c >> 18) & 0x07));
+  out[1] = byte(0x80 | ((c >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((c >> 6) & 0x3F));
+  out[3] = byte(0x80 | (c & 0x3F));
+  return 4;
+}
+
 }  // namespace
+
+void KeyboardMap::Hold(std::string_view code, Held held) {
+  const auto at =
+      std::find_if(down_.begin(), down_.end(), [&](const auto& d) { return d.first == code; });
+  if (at != down_.end()) {
+    at->second = held;
+  } else {
+    down_.emplace_back(std::string(code), held);
+  }
+}
+
+std::optional<KeyboardMap::Held> KeyboardMap::LetGo(std::string_view code) {
+  const auto at =
+      std::find_if(down_.begin(), down_.end(), [&](const auto& d) { return d.first == code; });
+  if (at == down_.end()) return std::nullopt;
+  const Held held = at->second;
+  down_.erase(at);
+  return held;
+}
 
 void KeyboardMap::Set(std::uint8_t scan, bool extended, bool down, std::vector<pc::KeyEvent>& out) {
   out.push_back(down ? pc::Press(scan, extended) : pc::Release(scan, extended));
@@ -166,7 +212,7 @@ void KeyboardMap::TypeCharacter(const BrowserKey& key, char32_t c, std::vector<p
     const bool shiftDown = shift_ || rightShift_;
     if (IsLetter(ascii) || ascii == ' ' || layout->shifted == shiftDown) {
       Set(layout->scan, false, true, out);
-      down_[std::string(key.code)] = Held{layout->scan, false};
+      Hold(key.code, Held{layout->scan, false});
       return;
     }
     // The key needs the other Shift state: the whole press happens now.
@@ -192,34 +238,39 @@ void KeyboardMap::TypeCharacter(const BrowserKey& key, char32_t c, std::vector<p
 
 std::vector<pc::KeyEvent> KeyboardMap::Map(const BrowserKey& key, KeyboardMode mode) {
   std::vector<pc::KeyEvent> out;
+  MapInto(key, mode, out);
+  return out;
+}
+
+void KeyboardMap::MapInto(const BrowserKey& key, KeyboardMode mode,
+                          std::vector<pc::KeyEvent>& out) {
   SyncLocks(key, out);
   if (!key.down) {
-    const auto held = down_.find(key.code);
-    if (held == down_.end()) return out;
-    const Held h = held->second;
-    down_.erase(held);
+    const auto held = LetGo(key.code);
+    if (!held) return;
+    const Held h = *held;
     if (h.scan == pc::scan::kLeftShift) shift_ = false;
     if (h.scan == pc::scan::kRightShift) rightShift_ = false;
     if (h.scan == pc::scan::kCtrl) (h.extended ? rightCtrl_ : ctrl_) = false;
     if (h.scan == pc::scan::kAlt) (h.extended ? rightAlt_ : alt_) = false;
     Set(h.scan, h.extended, false, out);
-    return out;
+    return;
   }
   const auto typed = SingleCharacter(key.key);
   const bool keypad = key.location == 3;  // by its key, whatever Num Lock makes it type
   if (!keypad && typed && *typed >= 32 && *typed != 127) {
     TypeCharacter(key, *typed, out);
-    return out;
+    return;
   }
   if (key.code == "Pause") {
-    if (!key.ctrl) return out;  // the Pause key alone holds the PC; nothing here
+    if (!key.ctrl) return;  // the Pause key alone holds the PC; nothing here
     SyncModifiers(key, false, out);
     Set(pc::scan::kScrollLock, true, true, out);  // Ctrl+Break
-    down_[std::string(key.code)] = Held{pc::scan::kScrollLock, true};
-    return out;
+    Hold(key.code, Held{pc::scan::kScrollLock, true});
+    return;
   }
   const CodeKey* k = FindCode(key.code);
-  if (k == nullptr) return out;
+  if (k == nullptr) return;
   const bool extended = k->extended && (!k->cursorBlock || mode == KeyboardMode::kExact);
   if (IsModifierCode(key.code)) {
     if (k->scan == pc::scan::kLeftShift) shift_ = true;
@@ -230,8 +281,50 @@ std::vector<pc::KeyEvent> KeyboardMap::Map(const BrowserKey& key, KeyboardMode m
     SyncModifiers(key, false, out);
   }
   Set(k->scan, extended, true, out);
-  down_[std::string(key.code)] = Held{k->scan, extended};
-  return out;
+  Hold(key.code, Held{k->scan, extended});
+}
+
+void KeyboardMap::Type(char32_t c, bool capital, KeyboardMode mode,
+                       std::vector<pc::KeyEvent>& out) {
+  // Most of a long text at once: a character of the US keyboard that its key types
+  // without Shift (or a letter, or the space bar), with no key held, is that key's press
+  // and release, as the browser events below would make them.
+  const bool nothingHeld = !first_ && down_.empty() && !shift_ && !rightShift_ && !ctrl_ &&
+                           !rightCtrl_ && !alt_ && !rightAlt_;
+  if (nothingHeld && !capital && c >= U' ' && c < 127) {
+    const auto ascii = static_cast<char>(c);
+    const auto layout = pc::KeyForCharacter(ascii);
+    if (layout && (!layout->shifted || IsLetter(ascii) || ascii == ' ')) {
+      out.push_back(pc::Press(layout->scan));
+      out.push_back(pc::Release(layout->scan));
+      return;
+    }
+  }
+  BrowserKey key;
+  if (c == U'\n' || c == U'\r') {
+    key.key = key.code = "Enter";
+    MapInto(key, mode, out);
+    key.down = false;
+    MapInto(key, mode, out);
+    return;
+  }
+  char text[4];
+  key.key = std::string_view(text, EncodeUtf8(c, text));
+  key.code = "";
+  key.shift = capital;
+  BrowserKey shift;
+  shift.key = "Shift";
+  shift.code = "ShiftLeft";
+  shift.location = 1;
+  shift.shift = true;
+  if (capital) MapInto(shift, mode, out);
+  MapInto(key, mode, out);
+  key.down = false;
+  MapInto(key, mode, out);
+  if (!capital) return;
+  shift.down = false;
+  shift.shift = false;
+  MapInto(shift, mode, out);
 }
 
 }  // namespace lt::web

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +38,12 @@ class KeyboardMap {
   // The PC events of one browser event, in order. Shift, Ctrl and Alt are pressed or
   // released first where the event's flags differ from what the PC side holds.
   std::vector<pc::KeyEvent> Map(const BrowserKey& key, KeyboardMode mode);
+  // The same, appended to `out`.
+  void MapInto(const BrowserKey& key, KeyboardMode mode, std::vector<pc::KeyEvent>& out);
+  // One character of a text typed into the page's field, appended to `out` as the PC
+  // events of the browser events that type it there: its press and release with no
+  // physical key, a capital under a Shift pressed around it, a line break as Enter.
+  void Type(char32_t c, bool capital, KeyboardMode mode, std::vector<pc::KeyEvent>& out);
 
  private:
   struct Held {
@@ -49,6 +55,8 @@ class KeyboardMap {
   void SyncLocks(const BrowserKey& key, std::vector<pc::KeyEvent>& out);
   void Set(std::uint8_t scan, bool extended, bool down, std::vector<pc::KeyEvent>& out);
   void TypeCharacter(const BrowserKey& key, char32_t c, std::vector<pc::KeyEvent>& out);
+  void Hold(std::string_view code, Held held);
+  std::optional<Held> LetGo(std::string_view code);
 
   bool first_ = true;
   bool shift_ = false;  // left or right Shift held on the PC side
@@ -57,7 +65,8 @@ class KeyboardMap {
   bool rightCtrl_ = false;
   bool alt_ = false;
   bool rightAlt_ = false;
-  std::map<std::string, Held, std::less<>> down_;  // by physical key: what its release lets go
+  // By physical key: what its release lets go; a handful at most, in the order pressed.
+  std::vector<std::pair<std::string, Held>> down_;
 };
 
 }  // namespace lt::web

@@ -2,9 +2,15 @@
 // --js-library. Each one hands over to the page's host object (Module.ltHost, set by
 // web/page.js), so the page keeps the key queue, the canvas and the audio.
 mergeInto(LibraryManager.library, {
-  lt_take_key: function (key, keySize, code, codeSize) {
-    var e = Module['ltHost'].takeKey();
+  // The next key event, or the next part of a typed text: at most typedCapacity of its
+  // characters (code point | capital << 24) copied to `typed`, their count in bit 13 up.
+  lt_take_key: function (key, keySize, code, codeSize, typed, typedCapacity) {
+    var e = Module['ltHost'].takeKey(typedCapacity);
     if (!e) return -1;
+    if (e.typed) {
+      HEAPU32.set(e.typed, typed >> 2);
+      return e.fields | (1 << 12) | (e.typed.length << 13);
+    }
     stringToUTF8(e.key, key, keySize);
     stringToUTF8(e.code, code, codeSize);
     return e.fields;

@@ -19,6 +19,7 @@ const endMessage = document.getElementById('end-message');
 const loadError = document.getElementById('load-error');
 const loadErrorText = document.getElementById('load-error-text');
 const retryButton = document.getElementById('retry');
+document.getElementById('page-start').hidden = true;  // the page's modules have loaded
 
 // ---- Loading the program. -------------------------------------------------------------
 
@@ -69,22 +70,35 @@ function showFailure(text) {
 let game = null;
 let workerAsked = false;
 
+// A typed text goes to the program in slices, one task each, sized so that a slice
+// takes about SLICE_MS: a paste of any size leaves the page painting and answering.
+const SLICE_MS = 10;
+const SLICE_MIN = 64;  // characters
+const SLICE_MAX = 65536;
+const slices = new MessageChannel();  // the next task at once, with no timer's clamping
+slices.port1.onmessage = () => game?.slice();
+
 class Game {
   constructor() {
-    this.queue = [];
+    this.queue = [];  // key events, and typed texts: { typed, at, fields }
     this.wake = null;
     this.timer = 0;
     this.ended = false;
     this.endedAt = Infinity;
+    this.allowance = 0;  // characters of typed text the program may take in this slice
+    this.sliceSize = 4096;
+    this.sliceStart = 0;
+    this.sliceDue = false;  // the next slice is posted
   }
 
   // The program's side, called through web/library.js.
   host() {
     return {
-      takeKey: () => this.queue.shift(),
+      takeKey: (capacity) => this.take(capacity),
       wait: (deadline, wake) => {
-        if (this.queue.length > 0) { wake(); return; }
+        if (this.ready()) { wake(); return; }
         this.wake = wake;
+        if (this.queue.length > 0) this.postSlice();  // a typed text waits for its next slice
         if (deadline >= 0) {
           this.timer = setTimeout(() => this.resume(), Math.max(0, deadline - performance.now()));
         }
@@ -107,6 +121,50 @@ class Game {
   key(event) {
     this.queue.push(event);
     this.resume();
+  }
+
+  // The next key event, or up to `capacity` characters of the typed text in front,
+  // within this slice's allowance.
+  take(capacity) {
+    const next = this.queue[0];
+    if (next?.typed === undefined) return this.queue.shift();
+    const count = Math.min(capacity, this.allowance, next.typed.length - next.at);
+    if (count <= 0) return undefined;
+    this.allowance -= count;
+    next.at += count;
+    if (next.at === next.typed.length) this.queue.shift();
+    return { typed: next.typed.subarray(next.at - count, next.at), fields: next.fields };
+  }
+
+  ready() {
+    return this.queue.length > 0 && (this.queue[0].typed === undefined || this.allowance > 0);
+  }
+
+  type(typed, fields) {
+    this.queue.push({ typed, at: 0, fields });
+    if (!this.sliceDue) this.startSlice();
+  }
+
+  startSlice() {
+    this.allowance = this.sliceSize;
+    this.sliceStart = performance.now();
+    this.resume();
+  }
+
+  // The slice is spent: the next one, sized after this one's time, in a task of its own.
+  postSlice() {
+    if (this.sliceDue) return;
+    const spent = Math.max(performance.now() - this.sliceStart, 0.1);
+    const size = this.sliceSize * Math.min(2, Math.max(0.25, SLICE_MS / spent));
+    this.sliceSize = Math.round(Math.min(SLICE_MAX, Math.max(SLICE_MIN, size)));
+    this.sliceDue = true;
+    slices.port2.postMessage(null);
+  }
+
+  slice() {
+    if (!this.sliceDue) return;
+    this.sliceDue = false;
+    this.startSlice();
   }
 
   end() {
@@ -221,6 +279,15 @@ export function sendKey(press) {
   }
 }
 
+// Characters typed into the page's field (code point | capital << 24, as web_terminal.cpp
+// reads them): each becomes the key events that type it, as a key of the field would,
+// taken by the program in bulk.
+export function sendText(typed) {
+  if (!game || game.ended || typed.length === 0) return;
+  allowSound();
+  game.type(typed, exactControl.checked ? 1 << 11 : 0);
+}
+
 // The keys whose default the browser keeps and that never reach the game: reload,
 // zoom, the focus on the browser's toolbars, full screen, the developer tools and the
 // address bar.
@@ -297,6 +364,7 @@ window.addEventListener('beforeunload', (event) => {
 // The touch panel's keys are key events sent to the screen, handled as the keyboard's.
 startTouchPanel({
   send: (init) => screenBox.dispatchEvent(new KeyboardEvent(init.type, { ...init, bubbles: true, cancelable: true })),
+  type: sendText,
 });
 startScreen();
 screenBox.focus();

@@ -17,6 +17,7 @@ const breakButton = document.getElementById('touch-break');
 const screenBox = document.getElementById('screen-box');
 
 let send = () => {};
+let typeText = () => {};
 let chosen = false;  // the player showed or hid the panel: no automatic showing any more
 
 // ---- Key events as a physical key sends them. ----------------------------------------
@@ -50,18 +51,30 @@ function releaseBreak() {
   send(keyInit('keyup', 'Control', 'ControlLeft', { location: 1 }));
 }
 
-// One character as typed on a keyboard: a capital letter under a held Shift.
-function typeCharacter(c) {
-  if (c === '\n' || c === '\r') {
-    send(keyInit('keydown', 'Enter', 'Enter'));
-    send(keyInit('keyup', 'Enter', 'Enter'));
-    return;
+function typeEnter() {
+  send(keyInit('keydown', 'Enter', 'Enter'));
+  send(keyInit('keyup', 'Enter', 'Enter'));
+}
+
+// A text as the characters it types, for the page to hand over in bulk: code points,
+// a capital marked (CAPITAL), which the program types under a held Shift.
+const CAPITAL = 1 << 24;
+
+function isCapital(c) {
+  if (c < 128) return c >= 65 && c <= 90;
+  const s = String.fromCodePoint(c);
+  return s !== s.toLowerCase() && s === s.toUpperCase();
+}
+
+function typedCharacters(text) {
+  const typed = new Uint32Array(text.length);
+  let count = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.codePointAt(i);
+    if (code > 0xFFFF) ++i;  // a surrogate pair
+    typed[count++] = isCapital(code) ? code | CAPITAL : code;
   }
-  const capital = c !== c.toLowerCase() && c === c.toUpperCase();
-  if (capital) send(keyInit('keydown', 'Shift', 'ShiftLeft', { location: 1, shift: true }));
-  send(keyInit('keydown', c, '', { shift: capital }));
-  send(keyInit('keyup', c, '', { shift: capital }));
-  if (capital) send(keyInit('keyup', 'Shift', 'ShiftLeft', { location: 1 }));
+  return typed.subarray(0, count);
 }
 
 function typeBackspace() {
@@ -145,6 +158,12 @@ function onPointerUp(event) {
   if (hold.button === breakButton) releaseBreak(); else release(hold.button);
 }
 
+// A mouse's left button let go while another button is down ends in no pointerup,
+// only in a move whose buttons no longer include it: the key is released then.
+function onPointerMove(event) {
+  if ((event.buttons & 1) === 0 && held.has(event.pointerId)) onPointerUp(event);
+}
+
 // The click that follows a pointer's press and release is ignored; a click of no pointer
 // (assistive technology activates a button so) is a whole tap.
 function onClick(event) {
@@ -168,15 +187,16 @@ let composing = false;
 let echoed = '';  // the field's text already sent: a composition's text so far
 
 // Sends what changed from the text already sent to the field's text: backspaces for what
-// went away, the characters that came. Outside a composition the field is emptied.
+// went away, the characters that came (a paste of any size in one piece). Outside a
+// composition the field is emptied.
 function sendFieldText() {
-  const before = [...echoed];
-  const after = [...field.value];
+  const text = field.value;
   let same = 0;
-  while (same < before.length && same < after.length && before[same] === after[same]) ++same;
-  for (let i = same; i < before.length; ++i) typeBackspace();
-  for (const c of after.slice(same)) typeCharacter(c);
-  echoed = field.value;
+  while (same < echoed.length && same < text.length && echoed[same] === text[same]) ++same;
+  if (same > 0 && /[\uD800-\uDBFF]/.test(text[same - 1])) --same;  // not inside a pair
+  for (let gone = [...echoed.slice(same)].length; gone > 0; --gone) typeBackspace();
+  typeText(typedCharacters(text.slice(same)));
+  echoed = text;
   if (!composing) {
     field.value = '';
     echoed = '';
@@ -191,6 +211,11 @@ function onFieldKey(event) {
   }
 }
 
+// A long text (a paste) goes to the game without going into the field first, which
+// would cost the browser more than the game takes for its keys; its line breaks become
+// spaces, as the field makes them.
+const LONG_TEXT = 256;
+
 function onBeforeInput(event) {
   if (composing || field.value !== '') return;
   if (event.inputType === 'deleteContentBackward') {  // nothing to delete in the field
@@ -198,7 +223,12 @@ function onBeforeInput(event) {
     typeBackspace();
   } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
     event.preventDefault();
-    typeCharacter('\n');
+    typeEnter();
+  } else if (event.inputType === 'insertText' || event.inputType === 'insertFromPaste') {
+    const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    if (text.length < LONG_TEXT) return;
+    event.preventDefault();
+    typeText(typedCharacters(text.replace(/\r\n|[\r\n]/g, ' ')));
   }
 }
 
@@ -225,13 +255,16 @@ function showPanel(shown, byPlayer = false) {
 }
 
 // Starts the panel; `send(init)` hands one browser key event, given as the fields of a
-// KeyboardEvent, to the page's key handling.
+// KeyboardEvent, to the page's key handling; `type(typed)` the field's new characters
+// (typedCharacters).
 export function startTouchPanel(options) {
   send = options.send;
+  typeText = options.type;
   panel.addEventListener('pointerdown', onPointerDown);
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
     panel.addEventListener(type, onPointerUp);
   }
+  panel.addEventListener('pointermove', onPointerMove);
   panel.addEventListener('click', onClick);
   panel.addEventListener('contextmenu', (event) => event.preventDefault());  // long presses
   keyboardButton.addEventListener('pointerdown', (event) => event.preventDefault());

@@ -1,7 +1,8 @@
 // The browser backend: each page key event is read through the library functions of
-// the page's glue (web/library.js) and mapped in C++; a frame is one word per cell
-// (code, attribute, Unicode character) that the page compares and paints; a wait is
-// an Asyncify sleep that a key event or the deadline ends.
+// the page's glue (web/library.js) and mapped in C++, and so are the characters of a
+// text typed into the page's field, taken in thousands at a time; a frame is one word
+// per cell (code, attribute, Unicode character) that the page compares and paints; a
+// wait is an Asyncify sleep that a key event or the deadline ends.
 #include "web/web_terminal.hpp"
 
 #include <cmath>
@@ -11,7 +12,8 @@
 
 extern "C" {
 // Implemented in web/library.js.
-int lt_take_key(char* key, int keySize, char* code, int codeSize);
+int lt_take_key(char* key, int keySize, char* code, int codeSize, std::uint32_t* typed,
+                int typedCapacity);
 void lt_wait(double deadlineMs);
 void lt_present(const std::uint32_t* cells, int cursorRow, int cursorColumn, int cursorShown);
 double lt_now();
@@ -34,14 +36,29 @@ constexpr int kAltGraph = 1 << 8;
 constexpr int kCapsLock = 1 << 9;
 constexpr int kNumLock = 1 << 10;
 constexpr int kExact = 1 << 11;
+// A typed text instead of a key event: its count of characters from bit 13 on.
+constexpr int kTyped = 1 << 12;
+constexpr int kTypedCountShift = 13;
+// A typed character: its code point, and the mark of a capital.
+constexpr std::uint32_t kCodePoint = 0x1FFFFF;
+constexpr std::uint32_t kCapital = 1u << 24;
 
 }  // namespace
 
 bool WebTerminal::TakeBrowserKey() {
   char key[32];
   char code[32];
-  const int fields = lt_take_key(key, sizeof key, code, sizeof code);
+  const int fields = lt_take_key(key, sizeof key, code, sizeof code, typed_, kTypedCapacity);
   if (fields < 0) return false;
+  const auto mode = (fields & kExact) != 0 ? KeyboardMode::kExact : KeyboardMode::kDefault;
+  if ((fields & kTyped) != 0) {
+    const int count = fields >> kTypedCountShift;
+    for (int i = 0; i < count && i < kTypedCapacity; ++i) {
+      const std::uint32_t c = typed_[i];
+      keyboard_.Type(c & kCodePoint, (c & kCapital) != 0, mode, events_);
+    }
+    return true;
+  }
   BrowserKey k;
   k.down = (fields & kDown) != 0;
   k.key = key;
@@ -53,8 +70,7 @@ bool WebTerminal::TakeBrowserKey() {
   k.altGraph = (fields & kAltGraph) != 0;
   k.capsLock = (fields & kCapsLock) != 0;
   k.numLock = (fields & kNumLock) != 0;
-  const auto mode = (fields & kExact) != 0 ? KeyboardMode::kExact : KeyboardMode::kDefault;
-  for (const pc::KeyEvent& e : keyboard_.Map(k, mode)) events_.push_back(e);
+  keyboard_.MapInto(k, mode, events_);
   return true;
 }
 
@@ -63,12 +79,13 @@ bool WebTerminal::TakeArrival(std::vector<pc::KeyEvent>& events) {
   while (events_.empty()) {
     if (!TakeBrowserKey()) return false;
   }
-  events.assign(events_.begin(), events_.end());
+  events.swap(events_);
   events_.clear();
   return true;
 }
 
 void WebTerminal::Wait(std::int64_t deadlineMs) {
+  beepRung_ = false;
   if (!events_.empty()) return;
   lt_wait(static_cast<double>(deadlineMs));
 }
@@ -95,7 +112,13 @@ terminal::TimeOfDay WebTerminal::LocalTime() {
   return {f[0], f[1], f[2], f[3]};
 }
 
-void WebTerminal::Beep() { lt_beep(); }
+// The first beep between two waits rings; the others of a burst (a paste's refused
+// keys) are that tone, as the page plays at most one per 100 ms anyway.
+void WebTerminal::Beep() {
+  if (beepRung_) return;
+  beepRung_ = true;
+  lt_beep();
+}
 
 void AnnounceEnd(int status) { lt_end(status); }
 

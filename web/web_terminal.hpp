@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +15,8 @@ namespace lt::web {
 
 class WebTerminal final : public terminal::Terminal {
  public:
-  // One browser key event is one arrival: the PC events of that one press or release.
+  // One browser key event is one arrival: the PC events of that one press or release;
+  // so is each part of a text typed into the page's field that the page hands over.
   bool TakeArrival(std::vector<pc::KeyEvent>& events) override;
   void Wait(std::int64_t deadlineMs) override;
   void Present(const pc::TextScreen& screen) override;
@@ -32,10 +32,14 @@ class WebTerminal final : public terminal::Terminal {
   }
 
  private:
-  bool TakeBrowserKey();  // maps the page's next key event; false when none is queued
+  static constexpr int kTypedCapacity = 4096;  // characters of a typed text taken at once
+
+  bool TakeBrowserKey();  // maps the page's next key event or typed text; false: none queued
 
   KeyboardMap keyboard_;
-  std::deque<pc::KeyEvent> events_;
+  std::vector<pc::KeyEvent> events_;
+  std::uint32_t typed_[kTypedCapacity] = {};  // characters of a typed text, as the page gives them
+  bool beepRung_ = false;                     // since the last wait
   std::uint32_t frame_[pc::kRows * pc::kColumns] = {};
   void (*beforeFrame_)(void*) = nullptr;
   void* beforeFrameContext_ = nullptr;

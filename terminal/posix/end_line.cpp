@@ -30,6 +30,8 @@ std::string EndLine(const pc::ProgramEnd& end, std::string_view hint) {
       return EndLine(end.detail, end.systemError != 0 ? std::strerror(end.systemError) : "", hint);
     case pc::EndReason::kSignal:
       return EndLine(end.detail, strsignal(end.systemError), hint);
+    case pc::EndReason::kReplayStopped:
+      return EndLine(end.detail, "", hint);
   }
   return {};
 }

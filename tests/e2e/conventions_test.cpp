@@ -111,7 +111,7 @@ TEST(GameArguments, HelpAndVersionPrintOnStandardOutputAndExitZero) {
   };
   const Case kCases[] = {
       {"--help",
-       {"Usage: lockertrade [--help | --version]",
+       {"Usage: lockertrade [--new | --replay FILE | --help | --version]",
         "Keys: Up and Down choose at the main menu and Space selects; q quits at once.",
         "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the"}},
       {"--version", {std::string("lockertrade ") + LT_VERSION}},

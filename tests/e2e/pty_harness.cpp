@@ -14,9 +14,11 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -291,7 +293,21 @@ void PtyProcess::Start(const std::string& binary, const PtyOptions& options) {
   int errorPipe[2];
   int statusPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0 || pipe2(statusPipe, O_CLOEXEC) != 0) Fail("pipe2");
-  const Command command(binary, options);
+  PtyOptions own = options;
+  const bool stateGiven =
+      std::any_of(own.environment.begin(), own.environment.end(),
+                  [](const std::string& e) { return NameOf(e) == "XDG_STATE_HOME"; });
+  if (!stateGiven) {  // a journal folder of its own, which no other test sees
+    char folder[] = "/tmp/lt-state-XXXXXX";
+    if (mkdtemp(folder) == nullptr) Fail("mkdtemp");
+    stateHome_ = folder;
+    own.environment.push_back("XDG_STATE_HOME=" + stateHome_);
+  }
+  for (const std::string& e : own.environment) {
+    if (NameOf(e) == "XDG_STATE_HOME") stateFolder_ = e.substr(e.find('=') + 1);
+  }
+  journalBytesAtStart_ = JournalBytes();
+  const Command command(binary, own);
   const Launch launch{name,
                       binary.c_str(),
                       command.argv.data(),
@@ -339,6 +355,11 @@ void PtyProcess::Close() {
   }
   if (vt_ != nullptr) vterm_free(vt_);
   vt_ = nullptr;
+  if (!stateHome_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(stateHome_, ignored);
+    stateHome_.clear();
+  }
 }
 
 // ---- Acting on the program -------------------------------------------------------------
@@ -625,7 +646,21 @@ bool PtyProcess::PenIsReset() const {
          reverse.boolean == 0;
 }
 
-long long PtyProcess::BytesWritten() const { return IoCount(pid_, "wchar:"); }
+// What the program wrote to files in its journal folder since it started.
+long long PtyProcess::JournalBytes() const {
+  long long total = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(stateFolder_, ignored)) {
+    if (entry.is_regular_file(ignored)) total += static_cast<long long>(entry.file_size(ignored));
+  }
+  return total - journalBytesAtStart_;
+}
+
+// Every byte it wrote, less those of its journal: what went to the terminal.
+long long PtyProcess::BytesWritten() const {
+  const long long all = IoCount(pid_, "wchar:");
+  return all < 0 ? all : all - JournalBytes();
+}
 
 const std::string& TestTerminfo() {
   static const TestTerminfoFolder folder;

@@ -30,7 +30,9 @@ struct PtyOptions {
   std::vector<std::string> arguments;  // after the program's name
   // NAME=value, or NAME alone to unset it, over the harness's own environment. Every
   // program gets LC_ALL=C.UTF-8, TERM=xterm-256color, TERMINFO=TestTerminfo() and no
-  // NO_COLOR, TMUX or STY unless these say otherwise, whatever the harness was started with.
+  // NO_COLOR, TMUX or STY unless these say otherwise, whatever the harness was started
+  // with, and an XDG_STATE_HOME of its own (a fresh folder, removed at the end) unless
+  // these name one: no test sees another's journal or the user's.
   std::vector<std::string> environment;
   // The job starts in a process group of its own that is not the terminal's
   // foreground group, as a shell's background job (see Foreground).
@@ -125,7 +127,7 @@ class PtyProcess {
 
   // ---- The process and the terminal.
   pid_t Pid() const { return pid_; }
-  long long BytesWritten() const;  // by the program so far (wchar); -1 once gone
+  long long BytesWritten() const;  // by the program to the terminal so far; -1 once gone
   int UnreadOutput() const;        // bytes the program wrote that the terminal holds unread
   bool Stopped() const { return stopped_; }
   int Stops() const { return stops_; }  // how many times the job has stopped
@@ -151,6 +153,7 @@ class PtyProcess {
   void Reply(const std::string& replies);
   void SendDueReplies();
   void WriteReplies(std::string_view replies);
+  long long JournalBytes() const;
 
   VTerm* vt_ = nullptr;
   int master_ = -1;
@@ -174,7 +177,10 @@ class PtyProcess {
   std::function<void()> frameWatcher_;
   std::size_t frameEndMatched_ = 0;  // bytes of the end-of-update sequence seen so far
   ProtocolTerminal keyboard_;
-  std::string terminalName_;    // the terminal's path, as the session opened it
+  std::string terminalName_;  // the terminal's path, as the session opened it
+  std::string stateHome_;     // the program's XDG_STATE_HOME, where the harness made it
+  std::string stateFolder_;   // its XDG_STATE_HOME, made or given
+  long long journalBytesAtStart_ = 0;
   int sharedDescription_ = -1;  // the session's description of the terminal, copied
   std::string lateReplies_;     // a late terminal's replies, sent at lateDue_
   std::chrono::steady_clock::time_point lateDue_{};

@@ -113,12 +113,17 @@ TEST(GameStart, NoTerminalIsToldBeforeAnyFileIsRead) {
 constexpr char kUntilRaw[] = "until stty -a | grep -q -- -icanon; do sleep 0.01; done; ";
 
 // One terminal, one game: a second copy started while the first plays (as a script's
-// background job and the next command can start them) is refused, and the first plays on.
+// background job and the next command can start them) is refused, and the first plays
+// on. Each has a journal folder of its own, as two users' copies would, so that only
+// the terminal's lock can tell them apart.
 TEST(GameStart, ASecondCopyOnTheTerminalIsRefusedAndTheFirstPlaysOn) {
   const std::string game = LT_GAME_BINARY;
   PtyOptions options;
-  options.arguments = {"-c", game + " </dev/tty & " + kUntilRaw + game +
-                                 "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
+  options.arguments = {
+      "-c", "one=$(mktemp -d); two=$(mktemp -d); XDG_STATE_HOME=$one " + game + " </dev/tty & " +
+                kUntilRaw + "XDG_STATE_HOME=$two " + game +
+                "; echo second ended $? >&2; wait $!; echo first ended $? >&2; rm -r \"$one\" "
+                "\"$two\""};
   PtyProcess shell("/bin/sh", options);
   ASSERT_TRUE(shell.WaitForErrorText(
       "lockertrade: another copy is running on this terminal (one stopped by Ctrl+Z comes back "

@@ -870,7 +870,8 @@ TEST(GameExit, HangUpInALineInputEndsTheProgramAtOnce) {
   ReachBuyAnswer(player);
   player.term.HangUp();
   ExpectEnded(player.term, true, 1);  // the input ended
-  EXPECT_EQ(player.term.ErrorOutput(), "lockertrade: the terminal hung up\n");
+  EXPECT_EQ(player.term.ErrorOutput(),
+            "lockertrade: the terminal hung up; the game is kept: run lockertrade to go on\n");
   // The terminal is gone with its modes; what was shown before stays.
   EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
 }

@@ -50,6 +50,17 @@ class HeadlessTerminal final : public Terminal, public console::StepObserver {
   HeadlessTerminal& AtStep(std::uint64_t step, Events group);
   // Events when the fake clock reaches the moment, one arrival per group.
   HeadlessTerminal& AtTime(std::int64_t ms, Events group);
+  // The fake clock starts at this moment instead of 0 (a machine that has run a while,
+  // or one that goes on where another stopped).
+  HeadlessTerminal& StartClockAt(std::int64_t ms) {
+    now_ = ms;
+    return *this;
+  }
+  // The time of day at the clock's 0 (12:00 unless set); it goes on with the clock.
+  HeadlessTerminal& StartTimeOfDay(TimeOfDay time) {
+    timeOfDay_ = time;
+    return *this;
+  }
 
   // ---- Terminal.
   bool TakeArrival(Events& events) override;

@@ -311,7 +311,7 @@ test('the served headers: types, compression, cache lifetimes, the content secur
     assert.equal(r.status, 200, c.file);
     assert.equal(r.headers['content-type'].split(';')[0], c.type, c.file);
     assert.equal(r.headers['cache-control'], c.cache, c.file);
-    assert.equal(r.headers['content-security-policy'], policy, c.file);
+    assert.equal(r.headers['content-security-policy'], `${policy}; frame-ancestors 'none'`, c.file);
     assert.equal(r.headers['x-content-type-options'], 'nosniff', c.file);
     if (c.gzip) assert.equal(r.headers['content-encoding'], 'gzip', c.file);
   }

@@ -1,6 +1,7 @@
 // The browser keyboard mapped to the PC's: tables of browser key events and the PC
 // events they become, in both keyboard modes; then whole sequences read back through
-// the PC keyboard's own translation, so that each layout types what its keys say.
+// the PC keyboard's own translation, so that each layout types what its keys say; the
+// characters of a text typed into the page's field, as the key events that type them.
 #include "web/keyboard_map.hpp"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,124 @@ TEST(KeyboardMap, TheTouchPanelsPressesLeaveNothingHeld) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AllMapped(c.sequence, KeyboardMode::kDefault), c.expected);
     EXPECT_EQ(AllMapped(c.sequence, KeyboardMode::kExact), c.expected);
+  }
+}
+
+// A text typed into the page's field is handed over as characters; each must become
+// the PC events of the browser events that type it in the field (its press and release
+// with no physical key, a capital under a Shift of its own), from any state of the keys.
+TEST(KeyboardMap, ATypedCharacterIsTheKeyEventsThatTypeItInTheField) {
+  const Browser shiftDown = Down("Shift", "ShiftLeft", kShift, 1);
+  const Browser shiftUp = Up("Shift", "ShiftLeft", kNone, 1);
+  const std::vector<Browser> settled = {Down("z", "KeyZ"), Up("z", "KeyZ")};  // nothing held
+  struct Character {
+    const char* name;
+    std::vector<Browser> before;  // what the keyboard did first
+    char32_t c;
+    bool capital;
+    std::vector<Browser> fieldEvents;
+    std::vector<KeyEvent> expected;
+  };
+  const Character kCharacters[] = {
+      {"a letter", settled, U'a', false, {Down("a", ""), Up("a", "")}, {Press(30), Release(30)}},
+      {"a capital",
+       settled,
+       U'A',
+       true,
+       {shiftDown, Down("A", "", kShift), Up("A", "", kShift), shiftUp},
+       {Press(scan::kLeftShift), Press(30), Release(30), Release(scan::kLeftShift)}},
+      {"a character on a shifted key",
+       settled,
+       U'!',
+       false,
+       {Down("!", ""), Up("!", "")},
+       {Press(scan::kLeftShift), Press(2), Release(2), Release(scan::kLeftShift)}},
+      {"the space bar",
+       settled,
+       U' ',
+       false,
+       {Down(" ", ""), Up(" ", "")},
+       {Press(57), Release(57)}},
+      {"a code page 437 letter", settled, U'é', false, {Down("é", ""), Up("é", "")}, {Typed(130)}},
+      {"a code page 437 capital",
+       settled,
+       U'É',
+       true,
+       {shiftDown, Down("É", "", kShift), Up("É", "", kShift), shiftUp},
+       {Press(scan::kLeftShift), Typed(144), Release(scan::kLeftShift)}},
+      {"a capital the PC cannot type: its Shift alone",
+       settled,
+       U'Ж',
+       true,
+       {shiftDown, Down("Ж", "", kShift), Up("Ж", "", kShift), shiftUp},
+       {Press(scan::kLeftShift), Release(scan::kLeftShift)}},
+      {"a character outside the basic plane",
+       settled,
+       U'😀',
+       false,
+       {Down("😀", ""), Up("😀", "")},
+       {}},
+      {"a line break is Enter",
+       settled,
+       U'\n',
+       false,
+       {Down("Enter", "Enter"), Up("Enter", "Enter")},
+       {Press(scan::kEnter), Release(scan::kEnter)}},
+      {"a digit", settled, U'7', false, {Down("7", ""), Up("7", "")}, {Press(8), Release(8)}},
+      {"a letter as the first key of all",
+       {},
+       U'a',
+       false,
+       {Down("a", ""), Up("a", "")},
+       {Press(30), Release(30)}},
+      {"a letter while a key of the keyboard is held",
+       {Down("z", "KeyZ"), Up("z", "KeyZ"), Down("q", "KeyQ")},
+       U'a',
+       false,
+       {Down("a", ""), Up("a", "")},
+       {Press(30), Release(30)}},
+      {"a letter while a key of the device's keyboard is held",
+       {Down("z", "KeyZ"), Up("z", "KeyZ"), Down("b", "")},
+       U'a',
+       false,
+       {Down("a", ""), Up("a", "")},
+       {Press(30), Release(30)}},
+      {"a letter while the keyboard's Shift is held",
+       {Down("z", "KeyZ"), Up("z", "KeyZ"), shiftDown},
+       U'a',
+       false,
+       {Down("a", ""), Up("a", "")},
+       {Release(scan::kLeftShift), Press(30), Release(30)}},
+      {"a capital while the keyboard's Ctrl is held",
+       {Down("z", "KeyZ"), Up("z", "KeyZ"), Down("Control", "ControlLeft", kCtrl, 1)},
+       U'B',
+       true,
+       {shiftDown, Down("B", "", kShift), Up("B", "", kShift), shiftUp},
+       {Press(scan::kLeftShift), Release(scan::kCtrl), Press(48), Release(48),
+        Release(scan::kLeftShift)}},
+  };
+  // Afterwards both ways leave the same state: a key with the browser's Caps Lock on,
+  // and the releases still to come, make the same events.
+  const std::vector<Browser> probe = {Down("x", "KeyX", kCaps), Up("q", "KeyQ"), Up("b", ""),
+                                      shiftUp, Up("Control", "ControlLeft", kNone, 1)};
+  for (const Character& t : kCharacters) {
+    SCOPED_TRACE(t.name);
+    for (const KeyboardMode mode : {KeyboardMode::kDefault, KeyboardMode::kExact}) {
+      KeyboardMap typing;
+      KeyboardMap keying;
+      for (const Browser& b : t.before) {
+        typing.Map(Fields(b), mode);
+        keying.Map(Fields(b), mode);
+      }
+      std::vector<KeyEvent> typed;
+      typing.Type(t.c, t.capital, mode, typed);
+      EXPECT_EQ(typed, t.expected);
+      std::vector<KeyEvent> keyed;
+      for (const Browser& b : t.fieldEvents) keying.MapInto(Fields(b), mode, keyed);
+      EXPECT_EQ(keyed, t.expected);
+      for (const Browser& b : probe)
+        EXPECT_EQ(typing.Map(Fields(b), mode), keying.Map(Fields(b), mode));
+    }
   }
 }
 
