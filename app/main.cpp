@@ -1,10 +1,14 @@
 // Lockertrade, the terminal edition: answers --help and --version, refuses other
-// arguments, TERM=dumb and a standard input or output that is no terminal, takes the
-// locale, NO_COLOR and whether the terminal erases in the current background, then runs
-// the game on the real terminal, recorded in the user's journal (resumed when the last
-// game did not end by its own rules; --new starts afresh), or plays a journal back
-// (--replay FILE). Every way out of the game arrives here, so the terminal's restore
-// (its destructor) always runs, followed by a line for an end the game did not give.
+// arguments, TERM=dumb and a standard input or output that is no terminal (told before
+// any file is read; a failed write of an answer is status 1, and no message dies of
+// SIGPIPE), takes the locale, NO_COLOR and whether the terminal erases in the current
+// background, then runs the game on the real terminal, recorded in the user's journal
+// folder (a second game of the user refused): the unfinished game resumed when the last
+// one did not end by its own rules, or set aside by --new, and a journal that cannot be
+// resumed told and kept; or plays a journal back (--replay FILE). The journal is
+// finished or kept by the end's reason. Every way out of the game arrives here, so the
+// terminal's restore (its destructor) always runs, followed by a line for an end the
+// game did not give.
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <unistd.h>
 

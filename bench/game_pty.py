@@ -1,8 +1,10 @@
 # The real program started as the foreground job of its own session on a new
-# pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
-# process id, and the monotonic clock read just before exec; and what it has written.
-# Each start gets a journal folder of its own (XDG_STATE_HOME), so that no run resumes
-# another's game or touches the user's.
+# pseudo-terminal of 80x25 (or in a session without a controlling terminal, with the
+# terminal's modes set before exec on request), as the measurement scripts run it: the
+# master side, the process id, and the monotonic clock read just before exec; and what
+# it has written, read without waiting past a time limit. Each start gets a journal
+# folder of its own (XDG_STATE_HOME), so that no run resumes another's game or touches
+# the user's.
 import atexit
 import fcntl
 import os

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the real game costs on a pseudo-terminal of 80x25, played by a small script:
-# time from exec to the first banner frame, bytes of the title, of the main screen
-# drawn over the introduction, of a main-menu highlight move and of a map step, CPU and
-# context switches while idle at the main menu, CPU per key, and peak memory.
+# What the real game costs on a pseudo-terminal of 80x25, played by a small script: time
+# from exec to the first banner frame, bytes of the title, of the main screen drawn over
+# the introduction, of a main-menu highlight move and of a map step, CPU and context
+# switches while idle at the main menu, CPU per key, and peak memory.
+#
 # Run by hand, on a Release build:
 #   bench/measure_game.sh build-release/lockertrade [idle-seconds] [keys-for-cpu]
 set -euo pipefail

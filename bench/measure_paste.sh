@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What a large paste at the main menu costs the real game on a pseudo-terminal of
-# 80x25: the CPU time from the first pasted byte until the program has read them all
-# and sleeps again, the wall time, the bells it sent, and the peak memory. The paste is
-# one letter repeated, which fills the type-ahead; every key after that is refused.
+# What a large paste at the main menu costs the real game on a pseudo-terminal of 80x25:
+# the CPU time from the first pasted byte until the program has read them all and sleeps
+# again, the wall time, the bells it sent, and the peak memory. The paste is one letter
+# repeated, which fills the type-ahead; every key after that is refused.
+#
 # Run by hand, on a Release build:
 #   bench/measure_paste.sh build-release/lockertrade [megabytes]
 set -euo pipefail

@@ -5,6 +5,7 @@
 # filled by redraws of a resize storm, then nothing read). After each end the terminal
 # reads again and the script checks that the hand-back came through (the protocol's
 # flags popped, the cursor shown). Prints median, minimum and maximum over the runs.
+#
 # Run by hand, on a Release build:
 #   bench/measure_stall.sh build-release/lockertrade [runs]
 set -euo pipefail

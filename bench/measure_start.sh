@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Time from exec to the first frames of the real game on a pseudo-terminal of 80x25,
-# for three kinds of terminal: one that answers the keyboard protocol's query at once
-# (then its device attributes), a legacy one that answers the device attributes only,
-# and one that answers nothing. Prints median, minimum and maximum over the runs.
+# Time from exec to the first frames of the real game on a pseudo-terminal of 80x25 (the
+# keyboard query, the first frame, the first banner frame and the protocol's push), for
+# three kinds of terminal: one that answers the keyboard protocol's query at once (then
+# its device attributes), a legacy one that answers the device attributes only, and a
+# silent one. Prints median, minimum and maximum over the runs.
+#
 # Run by hand, on a Release build:
 #   bench/measure_start.sh build-release/lockertrade [runs]
 set -euo pipefail

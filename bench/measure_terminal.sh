@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What a program on the real terminal backend costs while it waits for keys: runs it
-# in a pseudo-terminal (script(1)) with no key typed, and reads from /proc the CPU
-# time and voluntary context switches over the idle period, and the peak memory.
+# What a program on the real terminal backend costs while it waits for keys: runs it in
+# a pseudo-terminal (script(1)) with no key typed, and reads from /proc the CPU time and
+# voluntary context switches over the idle period, and the peak memory.
+#
 # Run by hand, on a Release build:
 #   [SETTLE_SECONDS=1] bench/measure_terminal.sh build-release/tests/terminal_probe [seconds] [keys-to-end]
 # The keys that end the program are typed at the end (default: x, the probe's).

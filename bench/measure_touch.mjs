@@ -1,8 +1,10 @@
 // Touch play in figures, on an emulated phone in headless Chromium: the width of a
 // character cell on each screen (main menu, price list, buy, map) at the phones' sizes,
 // the touches of one day of play (a purchase, a sale, a walk to the Bathroom) by taps
-// alone and with the walk's long stretch held, beside the key presses of the same day on
-// a keyboard. With --pictures it also writes the pictures of the layouts into doc/.
+// alone and with the walk's long stretch held, beside the key presses of the same day
+// on a keyboard, and the hold's repeat. With --pictures it also writes the pictures of
+// the layouts into doc/.
+//
 // Needs the built site and the browser tests' playwright-core: run tests/web/run first.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

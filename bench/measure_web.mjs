@@ -1,11 +1,15 @@
-// What the web edition costs in headless Chromium, printed as figures: the bytes of
-// the page (html, js, wasm, font; raw and gzip), page load to the first banner frame,
-// script and task time over 10 s idle at the main menu and 10 s in a line input after a
-// beep (DevTools performance metrics), the CPU of every browser process over those 10 s
-// against a blank page in the same run (SystemInfo.getProcessInfo), key press to painted
-// frame, and memory (wasm memory, JS heap, the canvas's backing store). Needs the built
-// site and the browser tests' playwright-core: run tests/web/run first. No figure is
-// asserted. LT_WEB_SITE names another built site; --bytes prints the bytes alone.
+// What the web edition costs in headless Chromium, printed as figures: the first load's
+// requests and response bytes on the wire through the tree's nginx (the service
+// worker's included), the bytes of the page (html, js, wasm, font; raw and gzip -9),
+// page load to the first banner frame, script and task time over 10 s idle at the main
+// menu and 10 s in a line input after a beep (DevTools performance metrics), the CPU of
+// every browser process over those 10 s against a blank page in the same run
+// (SystemInfo.getProcessInfo), key press to painted frame, memory (wasm memory, JS
+// heap, the canvas's backing store), and the processes' memory at two window sizes.
+//
+// Needs the built site and the browser tests' playwright-core: run tests/web/run first.
+// No figure is asserted. LT_WEB_SITE names another built site; --bytes prints the bytes
+// alone.
 import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';

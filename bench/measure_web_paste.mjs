@@ -1,13 +1,15 @@
 // What a large paste into the page's Keyboard field costs the web edition in headless
-// Chromium, printed as figures: one letter repeated (as bench/measure_paste.sh pastes
-// into the terminal edition), inserted as a virtual keyboard or a paste inserts text,
-// at the main menu and in the buy screen's answer, with the next key pressed at once
-// behind it. For each: the time until the game answers that key (the whole paste
-// taken before it), the main thread's task and script time meanwhile (DevTools
-// performance metrics), the longest task (PerformanceObserver longtask, which reports
-// tasks of 50 ms and more), and the frames the page painted meanwhile. No figure is
-// asserted. Needs the built site and the browser tests' playwright-core (run
-// tests/web/run first); LT_WEB_SITE names another built site.
+// Chromium, printed as figures for several sizes: one letter repeated (as
+// bench/measure_paste.sh pastes into the terminal edition), inserted as a virtual
+// keyboard or a paste inserts text, at the main menu and in the buy screen's answer,
+// with the next key pressed at once behind it. For each: the time until the game
+// answers that key (the whole paste taken before it), the main thread's task and script
+// time meanwhile (DevTools performance metrics), the longest task (PerformanceObserver
+// longtask, which reports tasks of 50 ms and more), and the frames the page painted
+// meanwhile.
+//
+// No figure is asserted. Needs the built site and the browser tests' playwright-core
+// (run tests/web/run first); LT_WEB_SITE names another built site.
 //   node bench/measure_web_paste.mjs [KILOBYTES...]     (default: 64 256 1024)
 import { serveSite, launchBrowser } from '../tests/web/harness.mjs';
 import { Player } from '../tests/web/player.mjs';

@@ -1,9 +1,12 @@
-// The Console: the machine the game believes it runs on. It owns the text screen,
-// the line input, the key traps with the type-ahead queue and the random generator,
-// and holds the terminal underneath. Every operation here is a step point: it first
-// takes in the key events that have arrived and runs a pending trap handler, then
-// does its work. Arguments given as Value are read after that, so a handler that
-// runs at the step is seen by the operation, as it is by the game's own steps.
+// The Console: the machine the game believes it runs on. It owns the text screen, the
+// line input, the key traps with the type-ahead queue, the key-arrival machine and the
+// random generator, and holds the terminal underneath and an optional step observer.
+// Every operation here is a step point: it first takes in the key events that have
+// arrived and runs a pending trap handler, then does its work; a read-only query tells
+// what a trap runs now.
+//
+// Arguments given as Value are read after the step, so a handler that runs there is
+// seen by the operation, as it is by the game's own steps.
 //
 // Key events are taken in through the key-arrival machine (key_arrival.hpp), which
 // decides, event by event, which are captured, queued or held.

@@ -1,5 +1,6 @@
 // The arrival machine's work: each event against the trap states of its moment, the
-// gate in front of the events that wait, and the type-ahead queue.
+// gate in front of the events that wait (its opening, and the release of what waits
+// behind it), and the type-ahead queue.
 #include "console/key_arrival.hpp"
 
 #include <exception>

@@ -1,4 +1,5 @@
-// Capture of presses and the state changes of the traps.
+// The built-in traps' keys, the capture of presses and the state changes of the traps;
+// a trap number outside the table changes nothing.
 #include "console/key_traps.hpp"
 
 namespace lt::console {

@@ -1,6 +1,8 @@
 // The KeyTrap table: 25 traps (1..10 the function keys, 11..14 the keypad's cursor
-// keys, 15..25 keys the program defines), their states, pending marks and handlers,
-// and the rules by which a press is captured and a handler is started.
+// keys, 15..25 keys the program defines), their states, pending marks and handlers
+// (each with the game's label of what it does), the rules by which a press is captured
+// and a handler is started, and the one list of the places where handlers can run
+// (below).
 //
 // Where handlers can run: only inside Console::PollTraps, which the game reaches
 //   - at the start of every Console operation (a whole print statement is one), and

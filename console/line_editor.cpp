@@ -1,5 +1,6 @@
-// The line editor's work: the key-to-command tables, the commands on the line and
-// the line's cells on the screen (running on into the next rows past column 80).
+// The line editor's work: the key-to-command tables, the commands on a line of up to
+// 255 characters, overtype or insert, and the line's cells on the screen as it changes
+// (running on into the next rows past column 80).
 #include "console/line_editor.hpp"
 
 namespace lt::console {

@@ -1,5 +1,5 @@
-// The free format and the number templates, worked out from the exact
-// stored single through its 16-significant-digit decimal form.
+// The digits of the free format and the number templates, made by our own code from the
+// exact stored single through its 16-significant-digit decimal form.
 //
 // How the digits are made (our own code, no printf/iostream/to_chars):
 //  1. A finite single is m * 2^e with m < 2^24. For e >= 0 the value is the integer

@@ -1,6 +1,8 @@
-// The two readings of a double. strtod is correctly rounded in the C libraries the
-// game is built with, and the form it reads here has no point, so the locale plays no
-// part; its range errors are told by the result, as from_chars tells them.
+// The two readings of a double: from_chars where the standard library has it for
+// floating point, strtod with the same results where it does not. strtod is correctly
+// rounded in the C libraries the game is built with, and the form it reads here has no
+// point, so the locale plays no part; its range errors are told by the result, as
+// from_chars tells them.
 #include "console/read_double.hpp"
 
 #include <cmath>

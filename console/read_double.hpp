@@ -1,6 +1,7 @@
 // Reading a double from the digits-and-exponent form the number syntax builds
-// ("12345e-7": no point, no sign, no locale): the standard library's from_chars where
-// it has one for floating point, otherwise a portable reading with the same results.
+// ("12345e-7": no point, no sign, no locale), correctly rounded, with the range errors
+// of from_chars: the standard library's from_chars where it has one for floating point,
+// otherwise a portable reading with the same results.
 #pragma once
 
 #include <charconv>

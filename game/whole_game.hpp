@@ -1,6 +1,7 @@
-// One whole run of the game on a console: the start values, the title and the day
-// loop until the program ends, the last screen presented. Each edition's main calls
-// it and turns the end (its reason, and what happened) into its own exit status.
+// One whole run of the game on a console: the start values, the title and the day loop
+// until the program ends, the last screen presented. Each edition's main calls it and
+// turns the end (its reason, and what happened) into its own exit status; in a build
+// without exceptions an end inside the game does not come back.
 #pragma once
 
 #include "console/console.hpp"

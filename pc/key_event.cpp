@@ -1,4 +1,5 @@
-// The keyboard's translation of presses into typed keys, for the US layout.
+// The keyboard's translation of presses into typed keys, for the US layout, and the key
+// events that type a given character.
 #include "pc/key_event.hpp"
 
 #include <array>

@@ -1,7 +1,8 @@
 // Ending the program from anywhere, however deeply handlers are nested: one exception
-// type, caught in main, so that every destructor (the terminal's restore among
-// them) runs on the way out. A build without exceptions (the web edition, whose page
-// drops the whole program at its end and has nothing to restore) ends where it is.
+// type with the reason of the end, thrown by EndRun and caught in main, so that every
+// destructor (the terminal's restore among them) runs on the way out. A build without
+// exceptions (the web edition, whose page drops the whole program at its end and has
+// nothing to restore) hands the end to the platform where it happens.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-// The machine under the console: PC key events in through one call, the text screen
-// out, a monotonic clock, the time of day and a beep, and nothing only tests use. The
-// real terminal, the browser and the tests' headless backend implement it; bytes
-// exist only inside the real terminal.
+// The machine under the console: PC key events in through one call, an arrival at a
+// time, the text screen out, a monotonic clock, the time of day and a beep, and nothing
+// only tests use. The real terminal, the browser and the tests' headless backend
+// implement it; bytes exist only inside the real terminal.
 #pragma once
 
 #include <cstdint>

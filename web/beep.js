@@ -1,7 +1,8 @@
-// The PC's beep in the page: a short square tone, once the page may play sound (after
-// the first key), at most one per 100 ms as in the terminal edition: the beeps of a
-// burst of refused keys within that gap are one tone. The audio context runs only
-// while a tone sounds: suspended after it, a tab that beeped costs nothing more idle.
+// The PC's beep in the page: a short square tone through Web Audio, once the page may
+// play sound (after the first key), at most one per 100 ms as in the terminal edition:
+// the beeps of a burst of refused keys within that gap are one tone. The audio context
+// runs only while a tone sounds: suspended after it, a tab that beeped costs nothing
+// more idle.
 const GAP_MS = 100;
 let audio = null;
 let lastTone = -Infinity;

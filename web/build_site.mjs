@@ -1,9 +1,9 @@
-// Writes the web edition's site: every file of the page but three under a name that
-// carries a hash of its content (NAME.HASH.EXT, cached for a year by the server), a file
-// named only after those it refers to; index.html, the manifest and the service worker
-// under fixed names, with the hashed names written into them; beside each file that
-// compresses, its gzip -9 copy NAME.gz for a server that sends it as it is
-// (web/nginx.conf: gzip_static).
+// Writes the web edition's site: every file of the page and the program but three under
+// a name that carries a hash of its content (NAME.HASH.EXT, cached for a year by the
+// server), a file named only after those it refers to; the icons drawn in the PC
+// palette; index.html, the manifest and the service worker under fixed names, with the
+// hashed names written into them; beside each file that compresses, its gzip -9 copy
+// NAME.gz for a server that sends it as it is (web/nginx.conf: gzip_static).
 //
 //   node build_site.mjs SITE_DIR SOURCE_DIR PROGRAM_DIR FILE...
 //

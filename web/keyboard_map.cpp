@@ -1,7 +1,8 @@
 // The mapping of browser key events to PC key events: typed characters by what they
 // type, on the US layout's keys as the terminal edition types them; keys that type
 // nothing by the physical key, with the scan codes and extended mark of a 101-key
-// keyboard.
+// keyboard; and a typed text's characters as the key events that type them in the
+// field, the common ones at once.
 #include "web/keyboard_map.hpp"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The browser's keyboard as the PC's: each keydown or keyup, by the fields of the
-// browser's key event, becomes the PC key events of that press or release. Pure: the
-// fields come in, events go out; the only state is which keys the PC side holds down.
+// browser's key event, becomes the PC key events of that press or release, in the
+// default or the exact keyboard mode; one character of a typed text becomes the PC
+// events that type it. Pure: the fields come in, events go out; the only state is which
+// keys the PC side holds down.
 #pragma once
 
 #include <cstdint>

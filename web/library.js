@@ -1,5 +1,7 @@
 // The functions the browser backend imports, linked into the program's glue with
-// --js-library. Each one hands over to the page's host object (Module.ltHost, set by
+// --js-library: take a key or a part of a typed text, wait (an Asyncify sleep),
+// present, the arrows' meaning, the clocks, the beep, the end, and the last sleep after
+// it. Each one hands over to the page's host object (Module.ltHost, set by
 // web/page.js), so the page keeps the key queue, the canvas and the audio.
 mergeInto(LibraryManager.library, {
   // The next key event, or the next part of a typed text: at most typedCapacity of its

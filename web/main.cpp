@@ -1,9 +1,10 @@
 // Lockertrade in a browser tab: makes the console on the browser backend, runs the
-// start-up, the title and the day loop, and tells the page when the game has ended.
-// The last screen stays on the page; a new game is a fresh instance of the program. The
-// edition is built without exceptions: an end inside the game is told to the page
-// where it happens (lt::pc::EndWithoutUnwinding), the others here.
-// Before each frame the page also hears what the arrows do now, from the console.
+// whole game (the start-up, the title and the day loop), and tells the page when the
+// game has ended. The last screen stays on the page; a new game is a fresh instance of
+// the program. The edition is built without exceptions: an end inside the game is told
+// to the page where it happens (lt::pc::EndWithoutUnwinding), the others here. Before
+// each frame the page also hears what the arrows do now, from the console (the labels
+// of their traps' handlers).
 #include <string>
 
 #include "console/console.hpp"

@@ -1,8 +1,11 @@
-// The page of the web edition: loads the program (lockertrade.js and .wasm) and is its
-// host: the key queue that the program's waits sleep on, the screen (screen.js), the beep
-// (beep.js), and the page around the screen: the controls, the end of a game, a failed
-// load, the question before leaving a game, the service worker of offline play, and the
-// touch panel (touch.js), whose keys come here as key events on the screen.
+// The page of the web edition: loads the program (lockertrade.js and .wasm; a failed
+// load shown, with a retry) and is its host: the key queue that the program's waits
+// sleep on (a typed text handed over in slices, a task each), the screen (screen.js),
+// the beep (beep.js), and the page around the screen. The keys: those the browser
+// keeps, and the rest and the touch panel's (touch.js, as key events on the screen) to
+// the game through one function, a fresh Enter after the end for a new game. Also what
+// the arrows do now, on the panel and in the help; the controls; the question before
+// leaving a game; the service worker of offline play.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
 import { startTouchPanel } from './touch.js';

@@ -1,9 +1,11 @@
 // The 80x25 screen of the web edition as the PC's VGA text mode shows it: 9x16 cells
 // from the screen font, 720x400 pixels in the 16 colours of the palette, drawn into the
-// canvas only where the presented cells changed and shown at 4:3 by the browser without
-// smoothing. The cursor and the blinking cells blink as animated images over the canvas.
-// On a phone, where the whole screen's letters would be too small to read, the box shows
-// the part of the screen that holds something, larger (the view, below).
+// canvas only where the presented cells changed and scaled by the browser without
+// smoothing to a 4:3 box of whole device pixels that follows the pixel ratio. The
+// cursor and the blinking cells blink as animated images over the canvas; for reduced
+// motion the title's blank frames are held back. On a phone, where the whole screen's
+// letters would be too small to read, the box shows the part of the screen that holds
+// something, larger, at fixed zoom steps that follow the frames (the view, below).
 import { ROWS, COLUMNS, mirrorRows } from './screen_text.js';
 import { GLYPHS, GLYPH_HEIGHT } from './screen_font.js';
 

@@ -1,11 +1,12 @@
 // The web edition offline: keeps the files of one build in a cache of that build, so
-// that a later visit plays without the network. Files with a hash in their name never
-// change and come from the cache first, kept only when their content has that hash and
-// served only while it still has it (a damaged copy is dropped and fetched again); the
-// page, the manifest and anything else come from the network first, the cache only
-// when the network fails, so the next load after a new build runs it. A request whose
-// cache mode asks for the network (a reload: the page's Try again) gets it. The site's
-// build writes BUILD and FILES in.
+// that a later visit plays without the network, and drops the caches of older builds.
+// Files with a hash in their name never change and come from the cache first, kept only
+// when their content has that hash and served only while it still has it (a damaged
+// copy is dropped and fetched again, past the browser's HTTP cache if need be); the
+// page, the manifest and anything else come from the network first, the cache only when
+// the network fails, so the next load after a new build runs it. A request whose cache
+// mode asks for the network (a reload: the page's Try again) gets it. The site's build
+// writes BUILD and FILES in.
 const BUILD = '';
 const FILES = [];
 const CACHE = `lockertrade-${BUILD}`;

@@ -1,9 +1,11 @@
-// Touch play: the panel of the PC's keys beside the screen and the hidden text field that
-// the device's own keyboard types into. Each panel key sends the browser key events of
-// the physical key it stands for (down when the finger goes down, up when it comes up,
-// repeated while held as a PC keyboard repeats); the field's text goes as the same
-// characters typed. The page's key handler maps them all, as it maps the keyboard's.
-// The keys that end the game, Ctrl+Break and Q, take a second tap.
+// Touch play: the panel of the PC's keys beside the screen, when it shows, and the
+// hidden text field that the device's own keyboard types into. Each panel key sends the
+// browser key events of the physical key it stands for (down when the finger goes down,
+// up when it comes up, repeated while held as a PC keyboard repeats; with a mouse, the
+// left button let go ends the hold whatever its other buttons do); the field's text
+// goes as the same characters typed, in bulk (a long paste straight from its input
+// event). The page's key handler maps them all, as it maps the keyboard's. The keys
+// that end the game, Ctrl+Break and Q, take a second tap.
 
 const REPEAT_DELAY_MS = 500;    // a PC keyboard's typematic delay...
 const REPEAT_INTERVAL_MS = 100; // ...and its rate, ten presses a second

@@ -1,8 +1,9 @@
-// The browser backend: each page key event is read through the library functions of
-// the page's glue (web/library.js) and mapped in C++, and so are the characters of a
-// text typed into the page's field, taken in thousands at a time; a frame is one word
-// per cell (code, attribute, Unicode character) that the page compares and paints; a
-// wait is an Asyncify sleep that a key event or the deadline ends.
+// The browser backend: each page key event is read through the library functions of the
+// page's glue (web/library.js) and mapped in C++, and so are the characters of a text
+// typed into the page's field, taken in thousands at a time; a frame is one word per
+// cell (code, attribute, Unicode character) that the page compares and paints, with a
+// hook before each; a wait is an Asyncify sleep that a key event or the deadline ends;
+// at most one beep rings between two waits; the end comes without unwinding.
 #include "web/web_terminal.hpp"
 
 #include <cmath>

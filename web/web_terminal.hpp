@@ -1,6 +1,8 @@
-// The browser behind the console: key events taken from the page's queue and mapped
-// to PC key events, frames handed to the page's canvas, waits that give the page's
-// event loop back until a key arrives or the deadline passes, the clocks and the beep.
+// The browser behind the console: key events taken from the page's queue (one browser
+// key event, one arrival; a part of a typed text, one arrival) and mapped to PC key
+// events, frames handed to the page's canvas with a hook before each, waits that give
+// the page's event loop back until a key arrives or the deadline passes, the clocks and
+// the beep; the end and the arrows' meaning told to the page.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// What every screen and handler works with: the console, the one GameState, the
-// table of the seven menu screens that main fills in, and the game's steps.
+// What every screen and handler works with: the console, the one GameState, the table
+// of the seven menu screens that main fills in, and the game's steps (assignments and
+// tests that first give a pending handler its turn).
 //
 // A step is an assignment to a GameState field or a test. Each goes through Set,
 // Let or Test below, which first give a pending key handler its turn (PollTraps)

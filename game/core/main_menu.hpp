@@ -1,5 +1,6 @@
-// The four handlers of the main menu: cursor up and down move the highlight, Q quits,
-// the space bar runs the selected screen (inside the handler, so handlers nest).
+// The four handlers of the main menu, their trap numbers and labels: cursor up and down
+// move the highlight, Q quits, the space bar runs the selected screen (inside the
+// handler, so handlers nest).
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,6 @@
-// The move: the instruction screen, the walk of the "*" marker over the school map
-// with the keypad's cursor keys, the drawing of the map and the four key handlers
-// that step the marker, keep it out of the walls and redraw.
+// The move: the instruction screen, the walk of the "*" marker over the school map with
+// the keypad's cursor keys, the drawing of the map and the four key handlers, with
+// their labels, that step the marker, keep it out of the walls and redraw.
 #pragma once
 
 #include <string_view>

@@ -1,7 +1,7 @@
-// Frame bytes for a colour terminal: the cell diff against what the terminal shows,
-// the cheapest cursor movement between changed runs, SGR colours mapped from the
-// PC palette (or bold and reverse video without colour), and code page 437
-// characters as UTF-8 (or in 7-bit bytes).
+// Frame bytes for a colour terminal: the cell diff against what the terminal shows, the
+// cheapest cursor movement between changed runs, SGR colours mapped from the PC palette
+// (or bold and reverse video without colour), and code page 437 characters as UTF-8 (or
+// in 7-bit bytes with DEC line drawing).
 #include "terminal/ansi/ansi_renderer.hpp"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
-// The screen model to terminal bytes: keeps what the terminal shows and, for each
-// frame, produces the bytes that turn that into what the model holds (changed
-// cells, cursor position and visibility), with explicit colours on every change.
-// Pure: the output mode comes in as a value, and the caller writes the bytes with
-// one write.
+// The screen model to terminal bytes: keeps what the terminal shows and makes every
+// escape string the terminal is sent. For each frame, the bytes that turn what it shows
+// into what the model holds (changed cells, cursor position and visibility), with
+// explicit colours on every change; the hand-back's modes and parking; the message that
+// replaces the drawing. Pure: the output mode (UTF-8 or 7-bit, colour or none) comes in
+// as a value, and the caller writes the bytes with one write.
 #pragma once
 
 #include <cstddef>

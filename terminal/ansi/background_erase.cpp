@@ -1,6 +1,8 @@
-// The compiled terminfo format read as far as the bce flag: a header of six
-// little-endian 16-bit numbers (magic, size of the names, number of booleans, ...),
-// the names, then one byte per boolean. Every offset is checked against the bytes read.
+// The compiled terminfo format read as far as the bce flag, from the file's start
+// through a reader it is given: a header of six little-endian 16-bit numbers (magic,
+// size of the names, number of booleans, ...), the names, then one byte per boolean,
+// every offset checked against the bytes read; the terminfo folders searched in order;
+// and tmux ($TMUX without $STY) and kitty decided apart.
 #include "terminal/ansi/background_erase.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// The locale's name read for its character set, the Latin-1 and Latin-9 tables of
-// typed bytes, and the 7-bit drawing of code page 437: line-drawing bytes of the DEC
-// Special Graphics set for the single and double box lines, ASCII for the rest.
+// The locale's name read for its character set, the Latin-1 and Latin-9 tables of typed
+// bytes, and every code page 437 character drawn in 7-bit bytes: line-drawing bytes of
+// the DEC Special Graphics set for the single and double box lines, a reverse-video
+// space for the full block, ASCII stand-ins for the rest.
 #include "terminal/ansi/character_set.hpp"
 
 #include <string>

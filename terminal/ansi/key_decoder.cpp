@@ -1,8 +1,11 @@
 // The byte-level grammar of what a terminal sends for key presses: plain and control
-// characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers,
-// the lone Esc after its time limit, UTF-8 (or single-byte) characters mapped to code
-// page 437, and the control strings (OSC, DCS, APC, PM, SOS) read to their end and
-// dropped, or given back as keys where they turn out to be none.
+// characters, ESC-prefixed Alt keys, CSI and SS3 sequences with their modifiers, the
+// keypad's application-mode forms as the PC keypad's keys, the keyboard protocol's
+// reports and the terminal's answers, the lone Esc after its time limit, UTF-8 (or
+// single-byte) characters mapped to code page 437, and the control strings (OSC, DCS,
+// APC, PM, SOS) read to their end and dropped however long, or given back as keys when a
+// pause or a stray ESC shows they were none; 8-bit introducers only where no typed
+// character holds their bytes.
 #include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// The kitty keyboard protocol as this program speaks it: the byte strings that ask
-// for it, switch it on and off; its key reports (CSI code ; modifiers ; text u) turned
-// into PC key events; and the detection that decides from the terminal's answers.
+// The kitty keyboard protocol as this program speaks it: the byte strings that ask for
+// it (the query) and switch it on and off (push and pop); its key reports (CSI code ;
+// modifiers ; text u) parsed and turned into PC key events; and the detection that
+// decides from the terminal's answers.
 #pragma once
 
 #include <array>

@@ -1,7 +1,9 @@
-// The journal's encoding and its defensive reader. A record opens with a tag byte:
-// the kind in the top three bits, a small number in the low five (an inline count or
-// clock difference, 31 meaning "more in a varint"); the empty polls before the call
-// follow as a varint, then the kind's own fields.
+// The journal's encoding and its defensive reader, which bounds every count, length and
+// value and tells what is wrong and where. A record opens with a tag byte: the kind in
+// the top three bits, a small number in the low five (an inline count or clock
+// difference, 31 meaning "more in a varint"); the empty polls before the call follow as
+// a varint, then the kind's own fields (clock values as differences, key events as
+// taps, presses and releases).
 #include "terminal/journal/journal_format.hpp"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 // The journal's bytes: a header (magic, format, replay version, game id), then records
-// of what the terminal answered the console, in the order of the calls: arrivals of
-// key events, clock and time-of-day readings, waits with a check value of the screen
-// shown, clock marks written while a wait blocks, and the end of a finished game.
-// Numbers are LEB128 varints; every count, length and value is bounded when read, and
-// anything out of bounds, cut short or unknown is an error with a message, nothing
-// else. doc/journal.md describes the format.
+// of what the terminal answered the console, in the order of the calls: arrivals of key
+// events, clock and time-of-day readings, waits with a check value of the screen shown,
+// clock marks written while a wait blocks, and the end of a finished game; their
+// encoder, the defensive reader and the check of a whole journal. Numbers are LEB128
+// varints; every count, length and value is bounded when read, and anything out of
+// bounds, cut short or unknown is an error with a message, nothing else. doc/journal.md
+// describes the format.
 #pragma once
 
 #include <array>

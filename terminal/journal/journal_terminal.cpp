@@ -1,9 +1,12 @@
 // The decorator's two phases. Replaying, each call is checked against the next record
-// (the empty polls before it counted down first) and answered from it; the first call
-// the journal has no record for hands over. Recording, each call goes to the live
-// backend and its answer into the buffer, which is written whole with each arrival
-// (before the console acts on it), before each pause of an animation and before each
-// wait (then synced).
+// (the empty polls before it counted down first) and answered from it, the screen
+// checked at each wait, nothing live; the first call the journal has no record for
+// hands over (the last screen shown, the clock going on, held keys let go in one
+// arrival). Recording, each call goes to the live backend and its answer into the
+// buffer, which is written whole with each arrival (before the console acts on it),
+// before each pause of an animation and before each wait (then synced), with clock
+// marks while a wait blocks; a failed write ends the recording only. Also the
+// playback's pacing.
 #include "terminal/journal/journal_terminal.hpp"
 
 #include <algorithm>

@@ -1,12 +1,15 @@
-// The journal as a decorator of the terminal: in front of the live backend it records
-// every answer the console gets (arrivals, clock and time-of-day readings, waits with
-// a check value of the screen shown) into a store; given a journal, it first answers
-// the console from it (nothing presented, no bell, no wait or pause blocking) and, at
-// the first call beyond the journal's end, hands over to the live backend: the last
-// screen shown, the clock going on from the last value recorded, the keys held at the
-// end released in one recorded arrival. Played back instead, the journal's screens are
-// shown at their recorded pace. The game, the console and the backends never know;
-// the same journal replays alike in front of every backend.
+// The journal as a decorator of the terminal, with the store an edition gives it and
+// its options (the clock marks of a blocking wait, the hand-over's hook): in front of
+// the live backend it records every answer the console gets (arrivals, clock and
+// time-of-day readings, waits with a check value of the screen shown) into the store;
+// given a journal, it first answers the console from it (nothing presented, no bell, no
+// wait or pause blocking) and, at the first call beyond the journal's end, hands over
+// to the live backend: the last screen shown, the clock going on from the last value
+// recorded, the keys held at the end released in one recorded arrival. Played back
+// instead, the journal's screens are shown at their recorded pace. The end of a run
+// finishes the journal (an end of the game's own) or leaves it to be resumed. The game,
+// the console and the backends never know; the same journal replays alike in front of
+// every backend.
 #pragma once
 
 #include <cstddef>

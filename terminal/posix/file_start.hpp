@@ -1,5 +1,6 @@
-// The start of a file, read with POSIX calls: how the terminal edition reads the
-// terminfo entry of its TERM (see terminal/ansi/background_erase.hpp).
+// The start of a regular file, read with POSIX calls and never blocking: how the
+// terminal edition reads the terminfo entry of its TERM (see
+// terminal/ansi/background_erase.hpp).
 #pragma once
 
 #include <cstddef>

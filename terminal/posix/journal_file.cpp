@@ -1,7 +1,8 @@
 // The journals' folder with POSIX calls: made 0700 component by component, locked with
-// an fcntl record lock (so that a second program can name the holder's process),
-// journals read with a bound, appended with one write each, synced with fdatasync,
-// renamed when a game ends or is set aside, the folder synced after each rename.
+// an fcntl record lock (so that a second program can name the holder's process and
+// terminal), journals read with a bound, appended with one write each (a failed one
+// taken back), synced with fdatasync, renamed when a game ends or is set aside, the
+// folder synced after each rename.
 #include "terminal/posix/journal_file.hpp"
 
 #include <fcntl.h>

@@ -2,8 +2,9 @@
 // (by default ~/.local/state/lockertrade, 0700, made on first use) holding the game
 // being played or interrupted (game.journal), the last finished game
 // (last-game.journal), the unfinished game that a new game set aside (aside.journal),
-// all 0600, and the lock (lock) that one program holds while it plays, so that one
-// user plays one game at a time.
+// all 0600, and the lock (lock) that one program holds while it plays, so that one user
+// plays one game at a time. Also the file store the journal writes through, and the
+// hint for a kept game.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // The output's work: frames made by the renderer and queued, written without blocking
-// (a write the terminal takes only part of leaves the rest for the waits, and the next
+// (a write the terminal takes only part of leaves the rest for the waits, and the held
 // frame is made once it has gone), the message on a terminal too small, the bell within
-// its gap, the push's mark, and the hand-back bytes updated before anything they
-// depend on goes out.
+// its 100 ms gap, the keypad's application mode (reset by every hand-back), the push
+// marked in the write that completes it, and the hand-back bytes updated before
+// anything they depend on goes out.
 #include "terminal/posix/output_queue.hpp"
 
 #include <poll.h>

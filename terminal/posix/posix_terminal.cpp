@@ -1,8 +1,11 @@
-// The real terminal behind the console: the coordination of its input and its
-// output. Bytes are read without blocking, decoded and queued in one place (ReadInput,
-// which notes the keyboard protocol's answers and a Ctrl+Z); the output (OutputQueue)
-// is written only from Present and the waits, which also carry out what the input made
-// due: the suspension, the protocol's push and full redraws after a resize or continue.
+// The real terminal behind the console: the coordination of its input and its output.
+// Bytes are read without blocking, decoded and queued in one place (ReadInput, which
+// notes the keyboard protocol's answers and a Ctrl+Z, only making them due); the output
+// (OutputQueue) is written only from Present and the waits, which poll once on the
+// terminal and the signal pipe and carry out what the input made due: the suspension,
+// the protocol's push and full redraws after a resize or continue. The waits read what
+// came before they take the time for a pause, and read the size where no resize is
+// signalled (no controlling terminal).
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>

@@ -1,8 +1,10 @@
-// The player's real terminal: raw-mode input decoded into PC key events, frames of
-// the screen model written in one write each and never waited for, waits that block
-// in one poll, the monotonic clock and the local time of day. Handles resizes, Ctrl+Z
-// and continue, terminals too small for the game and terminals that stop reading, the
-// keypad in application mode, and the kitty keyboard protocol where the terminal speaks it.
+// The player's real terminal: raw-mode input read and decoded into PC key events in one
+// place, which never writes or stops the process; frames of the screen model written in
+// one write each and never waited for, from Present and the waits only; waits that
+// block in one poll, the monotonic clock and the local time of day. Handles resizes,
+// Ctrl+Z and continue, terminals too small for the game and terminals that stop
+// reading, the keypad in application mode, and the kitty keyboard protocol where the
+// terminal speaks it.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,14 @@
-// The raw-mode record and the signal handlers that read it. Handlers use only
-// async-signal-safe calls (write, poll, clock_gettime, fcntl, tcflush, tcgetattr,
-// tcsetattr, sigaction, raise) on data prepared before any signal can come; the normal
-// code changes that data with the handled signals blocked, so a handler never sees it
-// half written.
+// The raw-mode record and the handlers of every signal that would end or stop the
+// process, which read it. Handlers use only async-signal-safe calls (write, poll,
+// clock_gettime, fcntl, tcflush, tcgetattr, tcsetattr, sigaction, raise) on data
+// prepared before any signal can come; the normal code changes that data with the
+// handled signals blocked, so a handler never sees it half written. They hand back with
+// a bounded wait (then drop what the terminal has not read, so that the hand-back
+// reaches it), restore the saved modes only over the program's own raw modes, and chain
+// to the disposition found at the start. Also: the output opened again by name or
+// through /proc; the flock on the terminal's device node (never /dev/tty) that a
+// running instance holds and another is refused by, and the raw-mode test, naming
+// `stty sane`, only where no lock can be had.
 #include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>

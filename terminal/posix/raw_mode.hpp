@@ -1,7 +1,9 @@
 // Raw mode of the player's terminal and its hand-back on every way out. The saved
 // modes, the precomputed hand-back bytes and the self-pipe live in the one record the
-// signal handlers read, so that any signal that would end or stop the process gives
-// the terminal back with async-signal-safe calls only, and a resize or continue wakes the wait.
+// signal handlers read, so that any signal that would end or stop the process gives the
+// terminal back with async-signal-safe calls only, and a resize or continue wakes the
+// wait. Also the wait for the foreground before the terminal is touched, and the
+// terminal's lock that tells one instance from another.
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 // The key-arrival machine on its own, by a table of scripts: arrivals, handler runs,
-// the game's waits and the line editor's takings in, and out what was typed, what
-// still waits and behind which gate, the beeps and the break.
+// the game's waits and the line editor's takings in, and out what was typed, what still
+// waits and behind which gate, the beeps, the break and the status byte.
 #include "console/key_arrival.hpp"
 
 #include <gtest/gtest.h>

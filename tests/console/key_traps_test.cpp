@@ -1,5 +1,6 @@
-// Key traps: which presses are captured, when handlers run and in what order, holds
-// and re-runs, disarming, late binding, the nesting limit, and the timed wait.
+// Key traps: which presses are captured, when handlers run and in what order, holds and
+// re-runs, disarming, late binding, the read-only query of what a trap runs, the
+// nesting limit, and the timed wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>

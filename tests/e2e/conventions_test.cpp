@@ -1,6 +1,8 @@
 // The terminal edition's conventions, on the real program in a pseudo-terminal: the
-// arguments it answers and refuses, TERM=dumb, the locale's character set (7-bit
-// output with DEC line drawing, typed bytes of a single-byte set) and NO_COLOR.
+// arguments it answers (--help, --version) and refuses, a failed write of the answer
+// and a closed pipe as standard error, TERM=dumb and an unset TERM, the locale's
+// character set out and in (7-bit output with DEC line drawing, typed bytes of a
+// single-byte set, a C locale's Cyrillic letter) and NO_COLOR.
 #include <gtest/gtest.h>
 #include <termios.h>
 

@@ -1,6 +1,15 @@
-// The real terminal backend as a player's terminal sees it: the probe program runs in
-// a pseudo-terminal, and the tests read the emulator's cells, cursor and bells, the
-// key events the probe logged, and the terminal's modes after each way out.
+// The real terminal backend as a player's terminal sees it, through the probe program
+// in a pseudo-terminal: the emulator's cells, cursor and bells (bell floods too), the
+// key events the probe logged, and the terminal's modes after each way out and each
+// terminating signal; a terminal that stops reading (every end and repeated
+// suspensions, the hand-back in full once it reads again); job control under a shell, a
+// Ctrl+Z in a burst carried out only at the next Present, bytes that came while the
+// program was busy past the time limit, resizes without a controlling terminal, a start
+// in the background, SIGKILL and the shell's description, two programs on one terminal
+// (the second refused while the first runs or is stopped, a terminal left raw taken and
+// handed back as found, the raw-mode refusal where no lock can be had); and the
+// keyboard protocol pushed and popped on terminals that answer, never answer or answer
+// late.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,6 @@
-// The flag stack of the harness terminal and the scan of the program's output for
-// CSI ? u, CSI > flags u, CSI < count u and CSI c, across reads.
+// The flag stack of the harness terminal and the scan of the program's output, across
+// reads, for the keyboard protocol's query (CSI ? u), pushes (CSI > flags u) and pops
+// (CSI < count u) and the device attributes request (CSI c).
 #include "tests/e2e/protocol_terminal.hpp"
 
 #include <cstdlib>

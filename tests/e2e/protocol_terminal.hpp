@@ -1,6 +1,7 @@
 // The harness terminal's side of the kitty keyboard protocol: finds the program's
 // queries, pushes and pops in its output, keeps a flag stack as a protocol terminal
-// does, and says what to answer, if anything, for each kind of terminal the tests play.
+// does, and says what to answer, if anything, for each kind of terminal the tests play:
+// a protocol terminal, a legacy one, a silent one or a late one.
 #pragma once
 
 #include <cstddef>

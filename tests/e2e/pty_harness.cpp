@@ -1,7 +1,7 @@
-// The pseudo-terminal harness: a session leader that runs the program as its
-// foreground job (so that job control, stops and hang-ups behave as under a shell),
-// the program's output fed into libvterm, its standard error and its job status
-// collected through pipes.
+// The pseudo-terminal harness: a session leader that runs the program as its foreground
+// job (so that job control, stops and hang-ups behave as under a shell) and also brings
+// a background job to the foreground, the program's output fed into libvterm, its
+// standard error and its job status collected through pipes.
 #include "tests/e2e/pty_harness.hpp"
 
 #include <fcntl.h>

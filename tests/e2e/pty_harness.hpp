@@ -1,7 +1,12 @@
-// Runs a program in a pseudo-terminal, as a job in the foreground of a small session
-// the harness sets up, and reads its output through a terminal emulator (libvterm):
-// tests see the screen a player would see (characters, colours, attributes, cursor,
-// bells), every byte the program wrote, and the terminal's modes after it ended.
+// Runs a program (or an interactive shell) in a pseudo-terminal, as a job in the
+// foreground or the background of a small session the harness sets up, with its
+// arguments and environment (a UTF-8 locale, an xterm and colour unless a test says
+// otherwise, a journal folder of its own), and reads its output through a terminal
+// emulator (libvterm) or leaves it unread: tests see the screen a player would see
+// (characters, colours, attributes, cursor, bells), every byte the program wrote to the
+// terminal, a terminal that answers the keyboard protocol's query or not, and the
+// terminal's modes after it ended (or as another program set them), with the flags of
+// the description the shell holds.
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,7 @@
 // The game on terminals of other kinds: one whose erase fills with its default colours
-// (GNU screen's default), played beside one that erases in the colours selected, and a
-// keypad in application mode, whose forms drive the main menu, the map and a line input.
+// (GNU screen's default), played beside one that erases in the colours selected and
+// showing the same cells from the title to the game over; and a keypad in application
+// mode, whose forms drive the main menu, the map and a line input.
 #include <gtest/gtest.h>
 #include <signal.h>
 

@@ -1,9 +1,11 @@
 // Whole games of the real program in a pseudo-terminal, played as a player plays them
 // and read back from the emulator: the title, days of trading worked out from the
-// prices on the screen, the money screens, 46 moves to the net total; and the other
-// ways out (q, also on a terminal that stopped reading, "8. Quit", Ctrl+C, a hang-up),
-// bursts of keys sent in one write, answers meant for other programs, and a terminal
-// that becomes too small.
+// prices on the screen, the money screens, 46 moves to the net total, one game inside
+// GNU screen compared cell for cell with the game alone; and the other ways out (q,
+// also on a terminal that stopped reading, "8. Quit", Ctrl+C, a hang-up), bursts of
+// keys sent in one write, answers meant for other programs at a line input and the main
+// menu (OSC 52 answers of 5,000 and 20,000 bytes among them), and a terminal that
+// becomes too small (keys dropped, Ctrl+C still a Break).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

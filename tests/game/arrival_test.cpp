@@ -1,7 +1,7 @@
-// Keys that arrive together in the whole game on the headless backend: each burst
-// is one arrival, and it does what the same keys do typed one at a time. Cursor
-// presses at the main menu and on the map, the space bar behind a cursor key, typed
-// answers behind the space bar, a whole move.
+// Keys that arrive together in the whole game on the headless backend: each burst is
+// one arrival, and it does what the same keys do typed one at a time. Cursor presses at
+// the main menu and on the map, the space bar behind a cursor key (into the Lunch
+// Lady's screen), typed answers behind the space bar, a whole move.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,7 +1,8 @@
 // The move on the headless screen: the instruction screen and the map as drawn, the
 // wall rules of the four handlers, a walk by key presses to the Bathroom and its
-// arrival screen, the quit key during a move, the other location codes, and the
-// map's keys still working after the move, at the main menu of the real day loop.
+// arrival screen, the quit key during a move, the other location codes, the map's keys
+// still working after the move, at the main menu of the real day loop, and what the
+// arrows' traps run at each point of a move.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,9 +1,10 @@
-// A whole game recorded against the clock, its journal cut where a kill would leave
-// it (after any one of its writes) and resumed from each cut on a fresh backend that
-// goes on with the rest of the player's keys: the hand-over shows the screen where
+// A whole game recorded against the clock, its journal cut where a kill would leave it
+// (after any one of its writes: a table of places, and some thirty spread over the
+// game) and resumed from each cut on a fresh backend, whose clock started elsewhere,
+// that goes on with the rest of the player's keys: the hand-over shows the screen where
 // the game stood, and from there the live backend is shown exactly the screens of the
-// game that was never cut, to the same end. The resumed journal, replayed from its
-// start, ends there too.
+// game that was never cut, at the same moments, to the same end. The resumed journal,
+// replayed from its start, ends there too.
 #include <gtest/gtest.h>
 
 #include <cstddef>

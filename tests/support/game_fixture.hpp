@@ -1,4 +1,5 @@
-// A game on the headless backend for tests: the console, the game state, a way to run
+// A game on the headless backend for tests: the console with the backend as its step
+// observer, the game state, the menu's table filled with stand-in screens, a way to run
 // a piece of the game and record how it ended, readers of the screen model, and the
 // game past its title that the menu tests start from.
 #pragma once

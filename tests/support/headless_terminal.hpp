@@ -1,8 +1,9 @@
-// The backend every game test runs on: key events scripted to arrive at the game's
-// next wait, at its N-th step point or at a moment of a fake clock that jumps to the
-// next deadline (so no test sleeps), and read access to what was presented, the
-// beeps and a log of step points and handlers. Every scripted group of events is one
-// arrival: the events came in together, as what one read of a real terminal brings.
+// The backend every game test runs on, and the console's step observer: key events
+// scripted to arrive at the game's next wait, at its N-th step point or at a moment of
+// a fake clock (which may start at any moment and time of day) that jumps to the next
+// deadline (so no test sleeps), and read access to what was presented, the beeps and a
+// log of step points and handlers. Every scripted group of events is one arrival: the
+// events came in together, as what one read of a real terminal brings.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Compiled terminfo entries written byte by byte: six little-endian 16-bit numbers, the
-// names and their NUL, one byte per boolean, and the padding to an even offset.
+// names and their NUL, one byte per boolean (bce among them), and the padding to an
+// even offset.
 #include "tests/support/terminfo_entry.hpp"
 
 #include <stdlib.h>

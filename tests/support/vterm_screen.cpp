@@ -1,5 +1,7 @@
 // libvterm set up as a UTF-8 terminal with a screen, with hooks that record the
-// cursor's visibility and every sequence the emulator did not understand.
+// cursor's visibility and every sequence the emulator did not understand. Without
+// background erase, erases and scrolled-in lines are fed to it with the pen reset
+// around them.
 #include "support/vterm_screen.hpp"
 
 #include <vterm.h>

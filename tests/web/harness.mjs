@@ -1,7 +1,9 @@
 // The browser tests' harness: the built web edition served on 127.0.0.1 (by the nginx
-// that tests/web/run starts, else by a small server of its own), Debian's Chromium
-// headless through playwright-core with a fresh profile, and the page's screen as text
-// rows, its cursor, its pixels and its keyboard.
+// that tests/web/run starts, else by a small server of its own; for the figures an
+// nginx of its own with the tree's configuration), and another folder served for a
+// while in its place; Debian's Chromium headless through playwright-core with a fresh
+// profile (and the context options of a touch screen on request); the page's screen
+// module, and the page's screen as text rows, its cursor, its pixels and its keyboard.
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, mkdir, rm, symlink, rename, readlink, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';

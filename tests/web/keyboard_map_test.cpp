@@ -1,7 +1,9 @@
 // The browser keyboard mapped to the PC's: tables of browser key events and the PC
-// events they become, in both keyboard modes; then whole sequences read back through
-// the PC keyboard's own translation, so that each layout types what its keys say; the
-// characters of a text typed into the page's field, as the key events that type them.
+// events they become, in both keyboard modes; whole sequences on several layouts read
+// back through the PC keyboard's own translation, so that each layout types what its
+// keys say; each character of a text typed into the page's field against the key events
+// that type it, from several states of the keys; and the touch panel's whole presses,
+// letting go of all they pressed.
 #include "web/keyboard_map.hpp"
 
 #include <gtest/gtest.h>

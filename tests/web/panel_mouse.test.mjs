@@ -1,6 +1,7 @@
-// The touch panel played with a mouse: a key held with the left button repeats, and
-// the left button's release ends it whatever the other buttons do (a right button
-// pressed and still down sends no pointerup for the left one).
+// The touch panel played with a mouse: a key held with the left button repeats, and the
+// left button's release ends it whatever the other buttons do, whether another was
+// pressed and let go meanwhile or is still down (a right button still down sends no
+// pointerup for the left one).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';

@@ -1,9 +1,10 @@
-// The screen's pixels in the browser: the canvas holds exactly the image that the screen
-// font and the presented cells give (title, main menu, a line input, the map); on
-// screenshots at three window sizes and two pixel ratios every pixel of the screen is a
-// palette colour, placed by nearest-neighbour scaling, in a 4:3 box of whole device
-// pixels that follows a change of the ratio; the cursor's rows and blink; blinking cells;
-// the banner held steady for reduced motion. Every sample names the frame it reads.
+// The screen's pixels in the browser: the canvas's backing store holds exactly the
+// image that the screen font's table and the presented cells give (title, main menu, a
+// line input, the map); on screenshots at three window sizes and pixel ratios 1 and 2
+// every pixel of the screen is a palette colour, placed by nearest-neighbour scaling,
+// in a 4:3 box of whole device pixels that follows a change of the ratio; the cursor's
+// rows and blink; blinking cells; the banner held steady for reduced motion. Every
+// sample names the frame it reads.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { inflateSync } from 'node:zlib';

@@ -1,8 +1,9 @@
 // The title and the main menu in the browser: the red banner in the palette's red, the
-// introduction, its wait ended by a key, the highlight moved by the cursor block and
-// by the keypad, the highlighted line black on light grey, the screen scaled to the
-// window at the PC's proportions with its box lines joined at every size, and zooming
-// the page in never shrinking it.
+// introduction, its wait ended by a key, the highlight moved by the cursor block and by
+// the keypad, the highlighted line black on light grey, the screen scaled to the window
+// at the PC's proportions with its box lines joined at their cells' edges at every
+// size, and zooming the page in (80 to 200 % in two wide windows) never shrinking its
+// device pixels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser } from './harness.mjs';

@@ -1,10 +1,10 @@
-// Touch play in the browser, on emulated phones and tablets: the layouts at each size
+// Touch play in the browser, on emulated phones and tablets: the layouts at ten sizes
 // (screen, keys, controls and help inside the window, apart, large enough, nothing
 // scrolls), each screen's content inside the box and its cell width, the view holding
-// still while an answer is typed and the marker walks, the arrows' meaning, a game
-// played by taps on the panel alone (every frame's content inside the box), answers
-// typed through the hidden field with the device's keyboard, the guarded Q and
-// Ctrl+Break, and the panel for keyboard players.
+// still while an answer is typed and the marker walks, the arrows' meaning at the menu,
+// on the map and after a walk, a game played by taps on the panel alone (every frame's
+// content inside the box), answers typed through the hidden field with the device's
+// keyboard, the guarded Q and Ctrl+Break, and the panel for keyboard and mouse players.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser, spaces } from './harness.mjs';

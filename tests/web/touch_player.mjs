@@ -1,7 +1,8 @@
 // A player of the web edition with fingers only, for the touch tests and the touch
 // figures: every key is a tap on the panel's button of that name, taps and holds are
-// touches sent to Chromium as a touch screen sends them, and the page's key events are
-// logged for the checks of the repeat.
+// touches sent to Chromium as a touch screen sends them, the walk goes with a held
+// arrow, and the page's key events are logged for the checks of the repeat, with what
+// the screen's box shows of each frame.
 import assert from 'node:assert/strict';
 import { spaces, loadScreenModule } from './harness.mjs';
 import { Player } from './player.mjs';

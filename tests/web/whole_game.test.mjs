@@ -1,7 +1,8 @@
-// A whole game in the browser, played from the screen's text as a player plays it:
-// the title, a purchase and a sale with the money checked, a loan, moves over the map
-// with the keypad and with the cursor block, 46 days to the game-over screen; then the
-// end of the program (the last screen stays) and a new game from the page's button.
+// A whole game in the browser, played from the screen's text as a player plays it: the
+// title, a purchase and a sale with the money checked, a loan, moves over the map with
+// the keypad and with the cursor block, 46 days to the game-over screen and its net
+// total; then the end of the program (the last screen and the end message kept) and a
+// new game from the page's button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launchBrowser, spaces } from './harness.mjs';

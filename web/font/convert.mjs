@@ -1,10 +1,12 @@
 // Makes the screen's font table (web/screen_font.js) from the 8x16 bitmap font beside
 // this script: one 16-byte glyph per code page 437 code, taken from the font by the
-// code's Unicode character in pc/code_page_437.cpp. Run from anywhere:
+// code's Unicode character in pc/code_page_437.cpp. The font is Terminus Font 8x16 bold
+// (ter-u16b_unicode.pcf.gz of Debian's xfonts-terminus), under the SIL Open Font
+// License 1.1 (LICENCE.txt here); its name is reserved, so the converted table is
+// called "Lockertrade 8x16".
+//
+// Run from anywhere:
 //   node web/font/convert.mjs
-// The font is Terminus Font 8x16 bold (ter-u16b_unicode.pcf.gz of Debian's xfonts-terminus),
-// under the SIL Open Font License 1.1 (LICENCE.txt here). Its name is reserved, so the
-// converted table is called "Lockertrade 8x16".
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gunzipSync } from 'node:zlib';
 import path from 'node:path';

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-# Records a whole game of the real program in a pseudo-terminal into the file named by
-# the second argument: tests/journal/data/pty_game.journal, recorded again whenever the
-# replay version changes. The keys need no screen reading: a purchase of one Spitwad
-# Launcher, 46 moves with the price list between them, the game-over screen's Enter;
-# F12 ends the timed waits.
+# Records a whole game of the real program in a pseudo-terminal, by keys alone, into the
+# file named by the second argument: tests/journal/data/pty_game.journal, recorded again
+# whenever the replay version changes. The keys need no screen reading: a purchase of
+# one Spitwad Launcher, 46 moves with the price list between them, the game-over
+# screen's Enter; F12 ends the timed waits.
+#
 #   tests/journal/record/record_pty_game.py build/lockertrade tests/journal/data/pty_game.journal
 import os
 import shutil

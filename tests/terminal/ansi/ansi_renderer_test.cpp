@@ -1,6 +1,8 @@
-// The renderer: exact bytes for colours, cursor moves and short gaps; the byte count
-// of a moved menu highlight against the least possible; and, through a real
-// terminal emulator, that random screens and random changes show exactly the model.
+// The renderer: exact bytes for colours, cursor moves and short gaps; the byte count of
+// a moved menu highlight against the least possible; 7-bit frames with DEC line drawing
+// and colourless pens; the hand-back and message bytes; and, through a real terminal
+// emulator in every output mode, that random screens and random changes show exactly
+// the model.
 #include "terminal/ansi/ansi_renderer.hpp"
 
 #include <gtest/gtest.h>

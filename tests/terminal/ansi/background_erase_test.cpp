@@ -1,6 +1,7 @@
-// Whether the terminal erases in the current background: the bce flag read from compiled
-// entries the test writes (both magics, short and cut-short entries, the hexadecimal
-// folder form), the order of the folders searched, and tmux and kitty decided apart.
+// Whether the terminal erases in the current background: the bce flag read from
+// compiled entries the test writes (both magics, entries with few booleans, short,
+// cut-short and malformed entries, the hexadecimal folder form), the order of the
+// folders searched, and tmux and kitty decided apart.
 #include "terminal/ansi/background_erase.hpp"
 
 #include <gtest/gtest.h>

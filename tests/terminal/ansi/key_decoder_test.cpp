@@ -1,6 +1,8 @@
-// The key decoder: terminal bytes to PC key events, by tables of byte strings and
-// the events they must give, the Esc time limit on both sides, UTF-8 characters and
-// their refusals, and unknown or broken sequences that must vanish whole.
+// The key decoder: terminal bytes to PC key events, by tables of byte strings and the
+// events they must give: the Esc time limit on both sides, UTF-8 characters and their
+// refusals, the bytes of single-byte sets, unknown or broken sequences that must vanish
+// whole, control strings and 8-bit introducers, Ctrl+Z, and the keyboard protocol's
+// reports, answers and detection.
 #include "terminal/ansi/key_decoder.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Whether the line feed is the keypad's Enter: from TERM, and from the secondary device
-// attributes that each terminal measured here answered, decoded from its own bytes;
-// and the decoder's line feed either way.
+// attributes that each terminal measured here answered, decoded from its own bytes,
+// with the keyboard protocol's detection left alone by them; and the decoder's line
+// feed either way.
 #include "terminal/ansi/terminal_kind.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// The output's pure parts: the rest of a sequence that a write stopped inside, which
-// the hand-back writes first so that nothing shows, and the hand-back's bytes.
+// The output's pure parts: the rest of a sequence that a write stopped inside (cut at
+// every byte of a real frame), which the hand-back writes first so that nothing shows,
+// and the hand-back's bytes, with no CAN.
 #include "terminal/posix/output_queue.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
-// Handlers nested to the console's limit, each level asleep in a line input while the
-// next key arrives: proves that the program's Asyncify data stack holds the deepest
-// nesting the console allows. Run under node by tests/web/nesting.test.mjs, which
-// sends Q and Enter at every wait; the exit status reports the depth reached.
+// A small program on the browser backend that nests key-trap handlers to the console's
+// limit, each level asleep in a line input while the next key arrives: proves that the
+// program's Asyncify data stack holds the deepest nesting the console allows. Run under
+// node by tests/web/nesting.test.mjs, which sends Q and Enter at every wait; the exit
+// status reports the depth reached.
 #include <algorithm>
 #include <string>
 
