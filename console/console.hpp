@@ -177,6 +177,9 @@ class Console final : private KeyArrival::Effects, private LineEditor::Keys {
   // query, not an operation: no step point, nothing changes.
   const KeyTrap& Trap(int trap) const { return traps_.Trap(trap); }
   std::size_t TypeAheadSize() const { return arrival_.TypedCount(); }
+  // The keyboard status byte as the keys taken so far left it: a backend that keeps lock
+  // states of its own reads it when it takes over a game it did not see played.
+  std::uint8_t KeyboardStatus() const { return arrival_.StatusByte(); }
   void Present() { terminal_.Present(screen_); }
 
  private:

@@ -32,7 +32,7 @@ allowed() {
     game/money/*) echo "pc/ console/ game/core/ game/money/" ;;
     game/*) echo "pc/ console/ game/" ;;
     web/main.cpp) echo "any" ;;
-    web/*) echo "pc/ terminal/terminal.hpp console/ web/" ;;
+    web/*) echo "pc/ terminal/terminal.hpp terminal/journal/ console/ web/" ;;
     *) echo "any" ;;
   esac
 }

@@ -186,16 +186,17 @@ void KeyboardMap::SyncModifiers(const BrowserKey& key, bool typed, std::vector<p
   sync(key.alt && !altGraph, alt_, rightAlt_, pc::scan::kAlt, pc::scan::kAlt, true);
 }
 
-// The browser's Caps Lock and Num Lock count once, at the first event; from then on
-// only presses of the lock keys toggle the PC's states.
+// The browser's Caps Lock and Num Lock count once, at the first event (the PC's are
+// off at the start, or as Resume gave them); from then on only presses of the lock
+// keys toggle the PC's states.
 void KeyboardMap::SyncLocks(const BrowserKey& key, std::vector<pc::KeyEvent>& out) {
   if (!first_) return;
   first_ = false;
-  if (key.capsLock && key.code != "CapsLock") {
+  if (key.capsLock != capsLock_ && key.code != "CapsLock") {
     Set(pc::scan::kCapsLock, false, true, out);
     Set(pc::scan::kCapsLock, false, false, out);
   }
-  if (key.numLock && key.code != "NumLock") {
+  if (key.numLock != numLock_ && key.code != "NumLock") {
     Set(pc::scan::kNumLock, false, true, out);
     Set(pc::scan::kNumLock, false, false, out);
   }
@@ -235,6 +236,14 @@ void KeyboardMap::TypeCharacter(const BrowserKey& key, char32_t c, std::vector<p
   const int code = pc::UnicodeToCp437(c);
   if (code < 128) return;  // nothing on the PC types it
   out.push_back(pc::KeyEvent{0, false, true, static_cast<std::uint8_t>(code)});
+}
+
+void KeyboardMap::Resume(bool capsLock, bool numLock) {
+  first_ = true;
+  capsLock_ = capsLock;
+  numLock_ = numLock;
+  shift_ = rightShift_ = ctrl_ = rightCtrl_ = alt_ = rightAlt_ = false;
+  down_.clear();
 }
 
 std::vector<pc::KeyEvent> KeyboardMap::Map(const BrowserKey& key, KeyboardMode mode) {

@@ -2,7 +2,8 @@
 // browser's key event, becomes the PC key events of that press or release, in the
 // default or the exact keyboard mode; one character of a typed text becomes the PC
 // events that type it. Pure: the fields come in, events go out; the only state is which
-// keys the PC side holds down.
+// keys the PC side holds down, and (for a resumed game) the PC's lock states that the
+// first event syncs from.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,11 @@ class KeyboardMap {
   // physical key, a capital under a Shift pressed around it, a line break as Enter.
   void Type(char32_t c, bool capital, KeyboardMode mode, std::vector<pc::KeyEvent>& out);
 
+  // A game that was played on before this map saw a key (a resumed one): the PC side
+  // holds no key, and its Caps Lock and Num Lock stand as given; at the next event the
+  // browser's lock states count as at the first, from these.
+  void Resume(bool capsLock, bool numLock);
+
  private:
   struct Held {
     std::uint8_t scan;
@@ -61,6 +67,8 @@ class KeyboardMap {
   std::optional<Held> LetGo(std::string_view code);
 
   bool first_ = true;
+  bool capsLock_ = false;  // the PC side's lock states that the first event syncs from
+  bool numLock_ = false;
   bool shift_ = false;  // left or right Shift held on the PC side
   bool rightShift_ = false;
   bool ctrl_ = false;

@@ -1,7 +1,9 @@
 // The functions the browser backend imports, linked into the program's glue with
 // --js-library: take a key or a part of a typed text, wait (an Asyncify sleep),
 // present, the arrows' meaning, the clocks, the beep, the end, and the last sleep after
-// it. Each one hands over to the page's host object (Module.ltHost, set by
+// it; and the journal's: the unfinished game's bytes, the records appended (stored when
+// the call returns), a random game id, why storing failed, news of the game. Each one
+// hands over to the page's host object (Module.ltHost, set by
 // web/page.js), so the page keeps the key queue, the canvas and the audio.
 mergeInto(LibraryManager.library, {
   // The next key event, or the next part of a typed text: at most typedCapacity of its
@@ -52,4 +54,27 @@ mergeInto(LibraryManager.library, {
   },
 
   lt_arrows: function (labels, length) { Module['ltHost'].arrows(UTF8ToString(labels, length)); },
+
+  // The journal (web/journal.js keeps it in the origin's storage): the bytes of the
+  // unfinished game found, the records appended (stored when the call returns), the
+  // page's random source for a game id, why storing failed, and news of the game.
+  lt_journal_size: function () { return Module['ltHost'].journal.size(); },
+
+  lt_journal_read: function (out, size) {
+    HEAPU8.set(Module['ltHost'].journal.bytes().subarray(0, size), out);
+  },
+
+  lt_journal_append: function (bytes, size) {
+    return Module['ltHost'].journal.append(HEAPU8.subarray(bytes, bytes + size)) ? 1 : 0;
+  },
+
+  lt_journal_random: function (out, size) { crypto.getRandomValues(HEAPU8.subarray(out, out + size)); },
+
+  lt_journal_failure: function (out, size) {
+    return stringToUTF8(Module['ltHost'].journal.failure() ?? '', out, size);
+  },
+
+  lt_journal_news: function (news, day, text, length) {
+    Module['ltHost'].journal.news(news, day, UTF8ToString(text, length));
+  },
 });

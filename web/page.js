@@ -1,14 +1,19 @@
 // The page of the web edition: loads the program (lockertrade.js and .wasm; a failed
 // load shown, with a retry) and is its host: the key queue that the program's waits
 // sleep on (a typed text handed over in slices, a task each), the screen (screen.js),
-// the beep (beep.js), and the page around the screen. The keys: those the browser
-// keeps, and the rest and the touch panel's (touch.js, as key events on the screen) to
-// the game through one function, a fresh Enter after the end for a new game. Also what
-// the arrows do now, on the panel and in the help; the controls; the question before
-// leaving a game; the service worker of offline play.
+// the beep (beep.js), the journal (journal.js, the game kept in the origin's storage as
+// it is played and resumed at the next load), and the page around the screen. The keys:
+// those the browser keeps, and the rest and the touch panel's (touch.js, as key events
+// on the screen) to the game through one function, a fresh Enter after the end for a
+// new game. Also what the arrows do now, on the panel and in the help; the controls; the
+// journal's notes (a resume, a kept game to download, storage that keeps nothing, the
+// question before a new game, another tab that plays the game, and its take-over); the
+// question before leaving a game whose journal is not kept; the service worker of
+// offline play.
 import { presentScreen, paintPending, startScreen } from './screen.js';
 import { beep, allowSound } from './beep.js';
 import { startTouchPanel } from './touch.js';
+import { JournalStore, GameJournal, claimGame, downloadUrl } from './journal.js';
 
 const GLUE = './lockertrade.js';  // the build writes the hashed names into both
 const WASM = 'lockertrade.wasm';
@@ -82,7 +87,7 @@ const slices = new MessageChannel();  // the next task at once, with no timer's 
 slices.port1.onmessage = () => game?.slice();
 
 class Game {
-  constructor() {
+  constructor(saved) {
     this.queue = [];  // key events, and typed texts: { typed, at, fields }
     this.wake = null;
     this.timer = 0;
@@ -92,6 +97,8 @@ class Game {
     this.sliceSize = 4096;
     this.sliceStart = 0;
     this.sliceDue = false;  // the next slice is posted
+    this.stopped = false;  // dropped for a new game or taken by another tab: never wakes
+    this.journal = new GameJournal(journalStore, saved, journalListener(this));
   }
 
   // The program's side, called through web/library.js.
@@ -99,6 +106,7 @@ class Game {
     return {
       takeKey: (capacity) => this.take(capacity),
       wait: (deadline, wake) => {
+        if (this.stopped) return;
         if (this.ready()) { wake(); return; }
         this.wake = wake;
         if (this.queue.length > 0) this.postSlice();  // a typed text waits for its next slice
@@ -110,7 +118,15 @@ class Game {
       arrows: showArrows,
       beep,
       end: () => this.end(),
+      journal: this.journal,
     };
+  }
+
+  stop() {
+    this.stopped = true;
+    this.journal.stop();
+    clearTimeout(this.timer);
+    this.wake = null;
   }
 
   resume() {
@@ -122,6 +138,7 @@ class Game {
   }
 
   key(event) {
+    if (this.stopped) return;
     this.queue.push(event);
     this.resume();
   }
@@ -144,6 +161,7 @@ class Game {
   }
 
   type(typed, fields) {
+    if (this.stopped) return;
     this.queue.push({ typed, at: 0, fields });
     if (!this.sliceDue) this.startSlice();
   }
@@ -173,6 +191,8 @@ class Game {
   end() {
     paintPending();  // the last screen is on the page before the end is
     this.ended = true;
+    this.journal.finish();
+    offerLastGame('The game just played');
     this.queue.length = 0;
     endMessage.hidden = false;
     newGameButton.hidden = false;
@@ -181,12 +201,19 @@ class Game {
   }
 }
 
-async function startGame() {
+// resume: the game that storage holds goes on, if there is one; false for a new game.
+async function startGame({ resume = true } = {}) {
+  game?.stop();
   game = null;
   newGameButton.hidden = true;
   endMessage.hidden = true;
   loadError.hidden = true;
+  hideJournalNotes();
   document.body.dataset.state = 'loading';
+  if (!ownsGame) {
+    showElsewhere('The game is open in another tab.');
+    return;
+  }
   let program;
   try {
     program = await loadProgram();
@@ -198,9 +225,14 @@ async function startGame() {
     workerAsked = true;
     navigator.serviceWorker?.register('service_worker.js').catch(() => {});  // a bonus: no error
   }
-  const current = new Game();
+  if (!ownsGame) {  // taken by another tab while the program loaded
+    showElsewhere('The game is open in another tab.');
+    return;
+  }
+  const current = new Game(resume ? savedGame() : null);
   game = current;
   document.body.dataset.state = 'running';
+  newGameButton.hidden = false;
   const stopped = (what) => { if (game === current) showFailure(`The program stopped: ${what}.`); };
   try {
     await program.createProgram({
@@ -254,6 +286,129 @@ function showArrows(labels) {
   arrowsHelp.dataset.arrows = meanings.join(' ');
 }
 
+
+// ---- The journal: the game kept as it is played, resumed at the next load. ----------
+
+const journalStore = new JournalStore();
+const journalNote = document.getElementById('journal-note');
+const journalText = document.getElementById('journal-text');
+const journalDownload = document.getElementById('journal-download');
+const journalNew = document.getElementById('journal-new');
+const journalWarning = document.getElementById('journal-warning');
+const journalAsk = document.getElementById('journal-ask');
+const journalYes = document.getElementById('journal-yes');
+const journalNo = document.getElementById('journal-no');
+const journalElsewhere = document.getElementById('journal-elsewhere');
+const journalElsewhereText = document.getElementById('journal-elsewhere-text');
+const journalTake = document.getElementById('journal-take');
+let ownsGame = false;  // this tab holds the origin's one game (claimGame)
+let downloadHref = null;
+
+// The game storage holds for this load, or null; one whose storage is damaged is set
+// aside and said so.
+function savedGame() {
+  const saved = journalStore.open();
+  if (saved?.damaged) {
+    journalStore.setAside();
+    showNote('The saved game could not be resumed: its storage holds what no journal can. A new game has begun.', false);
+    return null;
+  }
+  return saved;
+}
+
+// What the journal of one run tells the page.
+function journalListener(run) {
+  return {
+    resumed: (day) => {
+      if (game !== run) return;
+      showNote(`Resumed: day ${day}`, false);
+      journalNew.hidden = false;
+      performance.mark('lt-resumed');
+    },
+    notResumed: (why, stopped) => {
+      if (game !== run) return;
+      const said = stopped ? `The saved game did not replay as it was played (${why})` :
+        `The saved game could not be resumed: ${why}`;
+      showNote(`${said}. A new game has begun; the saved one is kept as the last game:`, true);
+      // A replay that went another way has ended its program: the new game is another.
+      if (stopped) setTimeout(() => { if (game === run) startNewKeepingNote(); }, 0);
+    },
+    failed: (why) => {
+      journalWarning.textContent = `This game is not being kept: ${why}. Leaving or reloading the page ends it.`;
+      journalWarning.hidden = false;
+    },
+  };
+}
+
+async function startNewKeepingNote() {
+  const [text, download] = [journalText.textContent, !journalDownload.hidden];
+  await startGame({ resume: false });
+  showNote(text, download);
+}
+
+// A note outside the screen; with the link that saves the last game kept as a file.
+function showNote(text, download) {
+  journalText.textContent = text;
+  journalDownload.hidden = true;
+  journalNew.hidden = true;
+  if (download) offerLastGame(null);
+  journalNote.hidden = false;
+}
+
+// The link to the last game kept, as a file; with a text, the note says it alone.
+function offerLastGame(text) {
+  const bytes = journalStore.lastGame();
+  if (!bytes) return;
+  if (downloadHref) URL.revokeObjectURL(downloadHref);
+  downloadHref = downloadUrl(bytes);
+  journalDownload.href = downloadHref;
+  journalDownload.hidden = false;
+  if (text !== null) {
+    journalText.textContent = `${text} is kept as the last game:`;
+    journalNote.hidden = false;
+  }
+}
+
+function hideJournalNotes() {
+  journalNote.hidden = true;
+  journalAsk.hidden = true;
+  journalElsewhere.hidden = true;
+  journalWarning.hidden = true;
+}
+
+function askNewGame() {
+  journalAsk.hidden = false;
+  journalNo.focus();
+}
+
+journalYes.addEventListener('click', () => startGame({ resume: false }));
+journalNew.addEventListener('click', () => askNewGame());
+journalNo.addEventListener('click', () => { journalAsk.hidden = true; screenBox.focus(); });
+
+// Another tab plays: this one says so, and takes the game over on request.
+function showElsewhere(text) {
+  game?.stop();
+  game = null;
+  hideJournalNotes();
+  newGameButton.hidden = true;
+  endMessage.hidden = true;
+  journalElsewhereText.textContent = text;
+  journalElsewhere.hidden = false;
+  document.body.dataset.state = 'elsewhere';
+  if (screenBox.contains(document.activeElement) || document.activeElement === document.body) journalTake.focus();
+}
+
+function lostGame() {
+  ownsGame = false;
+  showElsewhere('The game was taken over by another tab.');
+}
+
+journalTake.addEventListener('click', async () => {
+  ownsGame = await claimGame({ steal: true, onLost: lostGame });
+  screenBox.focus();
+  startGame();
+});
+
 // ---- Keys: every key of the page and of the touch panel goes through sendKey. ---------
 
 // Bits of the fields word the program reads (web/web_terminal.cpp).
@@ -275,7 +430,11 @@ function fieldsOf(event, down) {
 export function sendKey(press) {
   if (!game) return;  // loading, or a failed load
   if (!game.ended) {
-    if (press.down) allowSound();
+    if (press.down) {
+      allowSound();
+      journalNote.hidden = true;  // the note of a resume has been seen
+      journalAsk.hidden = true;
+    }
     game.key({ key: press.key, code: press.code, fields: press.fields });
   } else if (press.down && press.key === 'Enter' && !press.repeat && press.timeStamp >= game.endedAt) {
     startGame();
@@ -341,7 +500,10 @@ document.addEventListener('keyup', onKey);
 for (const control of [exactControl, fullScreenButton, newGameButton, retryButton]) {
   control.addEventListener('click', () => screenBox.focus());
 }
-newGameButton.addEventListener('click', () => startGame());
+newGameButton.addEventListener('click', () => {
+  if (game && !game.ended) askNewGame();
+  else startGame({ resume: false });
+});
 retryButton.addEventListener('click', () => startGame());
 fullScreenButton.addEventListener('click', async () => {
   try {
@@ -356,9 +518,10 @@ document.addEventListener('fullscreenchange', () => {
   if (controls.contains(document.activeElement)) screenBox.focus();  // no key for a hidden control
 });
 
-// Leaving or reloading the page during a game asks first.
+// Leaving or reloading the page during a game loses nothing while the journal keeps
+// it; where storage failed it asks first.
 window.addEventListener('beforeunload', (event) => {
-  if (game && !game.ended) {
+  if (game && !game.ended && !game.journal.saving()) {
     event.preventDefault();
     event.returnValue = '';
   }
@@ -371,4 +534,7 @@ startTouchPanel({
 });
 startScreen();
 screenBox.focus();
-startGame();
+claimGame({ onLost: lostGame }).then((granted) => {
+  ownsGame = granted;
+  startGame();
+});

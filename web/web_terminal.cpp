@@ -3,7 +3,8 @@
 // typed into the page's field, taken in thousands at a time; a frame is one word per
 // cell (code, attribute, Unicode character) that the page compares and paints, with a
 // hook before each; a wait is an Asyncify sleep that a key event or the deadline ends;
-// at most one beep rings between two waits; the end comes without unwinding.
+// at most one beep rings between two waits; the end comes without unwinding, handed to a
+// hook where one is set (the journal finished, then the page told).
 #include "web/web_terminal.hpp"
 
 #include <cmath>
@@ -121,7 +122,23 @@ void WebTerminal::Beep() {
   lt_beep();
 }
 
+void WebTerminal::Resume(std::uint8_t keyboardStatus) {
+  keyboard_.Resume((keyboardStatus & pc::status::kCapsLock) != 0,
+                   (keyboardStatus & pc::status::kNumLock) != 0);
+  events_.clear();
+}
+
 void AnnounceEnd(int status) { lt_end(status); }
+
+namespace {
+void (*atTheEnd)(void*, const pc::ProgramEnd&) = nullptr;
+void* atTheEndContext = nullptr;
+}  // namespace
+
+void AtTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context) {
+  atTheEnd = fn;
+  atTheEndContext = context;
+}
 
 int EndStatus(pc::EndReason reason) { return reason == pc::EndReason::kBreak ? 1 : 0; }
 
@@ -136,7 +153,11 @@ void AnnounceArrows(std::string_view labels) {
 // the last screen and drops the program (a new game is a new instance), so no frame
 // below needs unwinding: nothing of the browser backend has to be given back.
 void lt::pc::EndWithoutUnwinding(const ProgramEnd& end) {
-  web::AnnounceEnd(web::EndStatus(end.reason));
+  if (web::atTheEnd != nullptr) {
+    web::atTheEnd(web::atTheEndContext, end);
+  } else {
+    web::AnnounceEnd(web::EndStatus(end.reason));
+  }
   lt_halt();
   std::abort();  // lt_halt does not return
 }

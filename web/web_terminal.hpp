@@ -2,7 +2,8 @@
 // key event, one arrival; a part of a typed text, one arrival) and mapped to PC key
 // events, frames handed to the page's canvas with a hook before each, waits that give
 // the page's event loop back until a key arrives or the deadline passes, the clocks and
-// the beep; the end and the arrows' meaning told to the page.
+// the beep; the keyboard taken over at a resume; the end and the arrows' meaning told to
+// the page, the end through a hook where one is set.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ class WebTerminal final : public terminal::Terminal {
     beforeFrameContext_ = context;
   }
 
+  // The game was played on before this backend took it over (a resumed game): its
+  // keyboard holds no key, the PC's lock states are those of the status byte given,
+  // and the browser's count again at the next key event.
+  void Resume(std::uint8_t keyboardStatus);
+
  private:
   static constexpr int kTypedCapacity = 4096;  // characters of a typed text taken at once
 
@@ -49,6 +55,10 @@ class WebTerminal final : public terminal::Terminal {
 
 // Tells the page that the program has ended; the last screen stays.
 void AnnounceEnd(int status);
+
+// What the program does when the game ends, wherever it ends (main.cpp: the journal
+// finished, then the page told); without it the page is told of the end.
+void AtTheEnd(void (*fn)(void*, const pc::ProgramEnd&), void* context);
 
 // The status the page is told: 1 after Ctrl+Break, 0 after every other end.
 int EndStatus(pc::EndReason reason);

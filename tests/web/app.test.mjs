@@ -1,5 +1,5 @@
 // The web edition as a web application, served by nginx: the keys the browser keeps
-// and those the game takes, the focus in and out of the screen, the question before
+// and those the game takes, the focus in and out of the screen, no question before
 // leaving a game, a new game on Enter after the end (also in full screen), one tone for
 // a burst of refused keys, the changed lines said to screen readers, a failed load and
 // its retry, the served headers and the hashed names, offline play after one visit, and
@@ -139,23 +139,15 @@ test('F6 or a click outside takes the keyboard out of the screen; Tab and Shift+
   await p.page.close();
 });
 
-test('leaving during a game asks first; after its end it does not', async () => {
+test('leaving during a game does not ask: the journal keeps the game (journal.test.mjs: where it cannot)', async () => {
   const p = await Player.open(browser.context, server.url);
-  await p.startGame();  // keys pressed: the browser asks only after the player did something
+  await p.startGame();  // keys pressed: the browser would ask only after the player did something
   const dialogs = [];
-  let asked;
-  const question = new Promise((resolve) => { asked = resolve; });
-  p.page.on('dialog', async (dialog) => { dialogs.push(dialog.type()); await dialog.dismiss(); asked(); });
-  await p.page.close({ runBeforeUnload: true });
-  await question;
-  assert.deepEqual(dialogs, ['beforeunload']);
-  assert.equal(p.page.isClosed(), false, 'the dismissed question kept the page');
-  await p.press('q');  // quits at the main menu
-  await p.until('the end', (s) => s.state === 'ended');
+  p.page.on('dialog', async (dialog) => { dialogs.push(dialog.type()); await dialog.dismiss(); });
   const closed = p.page.waitForEvent('close', { timeout: 30000 });
   await p.page.close({ runBeforeUnload: true });
   await closed;
-  assert.deepEqual(dialogs, ['beforeunload']);
+  assert.deepEqual(dialogs, []);
 });
 
 test('after the end, in full screen too, the page says so and a fresh Enter, also with nothing focused, starts a new game', async () => {
@@ -388,7 +380,9 @@ test('the page can be installed, and after one visit it plays with the network g
     const before = accessLog().length;
     const answer = await p.page.reload();
     assert.ok(answer.fromServiceWorker(), 'the page did not come from the service worker');
-    await p.startGame();
+    await p.until('the introduction resumed', Player.showsIntroduction);
+    await p.press('F9');
+    await p.awaitMainScreen(1);
     await p.openPriceList();
     // Only the browser's own check for a new service worker passes the emulated offline.
     const asked = accessLog().slice(before - 1).filter((line) => line && !line.includes('"GET /service_worker.js '));
@@ -418,7 +412,7 @@ test('a new build on the server runs at the next load', async (t) => {
     assert.equal(await build(), 'first');
     await whileServing(next, async () => {
       await p.page.reload();
-      await p.watchTitle();
+      await p.until('the introduction resumed', Player.showsIntroduction);
       assert.equal(await build(), 'next', 'the next load ran the old build');
       await p.press('F9');
       await p.awaitMainScreen(1);

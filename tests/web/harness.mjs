@@ -2,8 +2,10 @@
 // that tests/web/run starts, else by a small server of its own; for the figures an
 // nginx of its own with the tree's configuration), and another folder served for a
 // while in its place; Debian's Chromium headless through playwright-core with a fresh
-// profile (and the context options of a touch screen on request); the page's screen
-// module, and the page's screen as text rows, its cursor, its pixels and its keyboard.
+// profile (and the context options of a touch screen on request; a game of its own in
+// each tab unless a test keeps games, as the journal's tests do); the page's screen
+// module, and the page's screen as text rows, its cursor, its pixels and its keyboard,
+// and a reload that begins a new game.
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, mkdir, rm, symlink, rename, readlink, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -100,11 +102,28 @@ function chromiumPath() {
   }
 }
 
+// Each tab of a browser of the tests that are not about the journal begins a game of its
+// own: its first load finds no stored game (a reload still resumes), and the one-tab
+// lock is left out, so that a tab a test left open plays on beside the next.
+function freshGamePerTab() {
+  try {
+    if (!sessionStorage.getItem('lt-test-tab')) {
+      sessionStorage.setItem('lt-test-tab', '1');
+      for (const key of Object.keys(localStorage)) if (key.startsWith('lockertrade.journal')) localStorage.removeItem(key);
+    }
+  } catch {
+    // No storage here: nothing is kept anyway.
+  }
+  Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+}
+
 // Chromium with a profile of its own that is thrown away afterwards. With a device
 // scale factor the screen itself has that many pixels per CSS pixel (not an emulation
 // of it), and the window is sized through setWindowSize; `context` adds to the browser
-// context's options (a touch screen: hasTouch, isMobile, viewport).
-export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false, context: contextOptions = {} } = {}) {
+// context's options (a touch screen: hasTouch, isMobile, viewport). `keptGames`: the
+// page's journal and its one-tab lock as a player's browser has them (see
+// freshGamePerTab for the others).
+export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = false, context: contextOptions = {}, keptGames = false } = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'lt-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -116,6 +135,7 @@ export async function launchBrowser({ deviceScaleFactor = 0, remoteDebugging = f
     executablePath: chromiumPath(), headless: true, args,
     viewport: deviceScaleFactor ? null : { width: 1024, height: 800 }, ...contextOptions,
   });
+  if (!keptGames) await context.addInitScript(freshGamePerTab);
   return {
     context,
     profile,
@@ -214,6 +234,15 @@ export class GamePage {
       for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
       return [...colours].map((v) => '#' + v.toString(16).padStart(6, '0').toUpperCase());
     }, [row, column]);
+  }
+
+  // A reload that begins a new game, for the tests of loading rather than of the kept
+  // game: the journal's storage emptied first, so that the load finds no game to resume.
+  async reloadAsNew() {
+    await this.page.evaluate(() => {
+      for (const key of Object.keys(localStorage)) if (key.startsWith('lockertrade.journal')) localStorage.removeItem(key);
+    });
+    return this.page.reload();
   }
 
   async press(key, times = 1) {

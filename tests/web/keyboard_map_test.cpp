@@ -2,8 +2,8 @@
 // events they become, in both keyboard modes; whole sequences on several layouts read
 // back through the PC keyboard's own translation, so that each layout types what its
 // keys say; each character of a text typed into the page's field against the key events
-// that type it, from several states of the keys; and the touch panel's whole presses,
-// letting go of all they pressed.
+// that type it, from several states of the keys; the touch panel's whole presses,
+// letting go of all they pressed; and the lock states after a resume.
 #include "web/keyboard_map.hpp"
 
 #include <gtest/gtest.h>
@@ -156,6 +156,80 @@ TEST(KeyboardMap, EachBrowserEventBecomesThePcEventsOfItsKey) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LastMapped(c.sequence, KeyboardMode::kDefault), c.expected);
+  }
+}
+
+// A resumed game: the map has seen keys of another page (or none), the PC side holds
+// nothing and has its lock states as the replay left them.
+TEST(KeyboardMap, AfterAResumeTheBrowsersLocksCountFromThePcsStates) {
+  struct Resumed {
+    const char* name;
+    std::vector<Browser> before;  // seen before the resume
+    bool capsLock;
+    bool numLock;
+    std::vector<Browser> after;  // the PC events of the last of these
+    std::vector<KeyEvent> expected;
+  };
+  const Resumed kCases[] = {
+      {"Caps Lock on both sides", {}, true, false, {Down("Q", "KeyQ", kCaps)}, {Press(scan::kQ)}},
+      {"the PC's Caps Lock on, the browser's off",
+       {},
+       true,
+       false,
+       {Down("q", "KeyQ")},
+       {Press(scan::kCapsLock), Release(scan::kCapsLock), Press(scan::kQ)}},
+      {"both off, as at a fresh start", {}, false, false, {Down("q", "KeyQ")}, {Press(scan::kQ)}},
+      {"the PC's Num Lock on, the browser's too",
+       {},
+       false,
+       true,
+       {Down("8", "Numpad8", kNum, 3)},
+       {Press(scan::kUp)}},
+      {"the PC's Num Lock on, the browser's off",
+       {},
+       false,
+       true,
+       {Down("ArrowUp", "Numpad8", kNone, 3)},
+       {Press(scan::kNumLock), Release(scan::kNumLock), Press(scan::kUp)}},
+      {"once only",
+       {},
+       true,
+       false,
+       {Down("q", "KeyQ"), Up("q", "KeyQ"), Down("Q", "KeyQ", kCaps)},
+       {Press(scan::kQ)}},
+      {"the first event a second time, after keys were seen",
+       {Down("Q", "KeyQ", kCaps), Up("Q", "KeyQ", kCaps)},
+       false,
+       false,
+       {Down("Q", "KeyQ", kCaps)},
+       {Press(scan::kCapsLock), Release(scan::kCapsLock), Press(scan::kQ)}},
+      {"a Shift held before is not held on the PC side",
+       {Down("Shift", "ShiftLeft", kShift, 1)},
+       false,
+       false,
+       {Down("q", "KeyQ")},
+       {Press(scan::kQ)}},
+      {"and Shift still down presses it again",
+       {Down("Shift", "ShiftLeft", kShift, 1)},
+       false,
+       false,
+       {Down("Q", "KeyQ", kShift)},
+       {Press(scan::kLeftShift), Press(scan::kQ)}},
+      {"the release of a key pressed before lets go of nothing",
+       {Down("q", "KeyQ")},
+       false,
+       false,
+       {Up("q", "KeyQ")},
+       {}},
+  };
+  for (const Resumed& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyboardMap map;
+    for (const Browser& b : c.before) map.Map(Fields(b), KeyboardMode::kDefault);
+    map.Resume(c.capsLock, c.numLock);
+    std::vector<KeyEvent> last;
+    for (const Browser& b : c.after) last = map.Map(Fields(b), KeyboardMode::kDefault);
+    EXPECT_EQ(last, c.expected);
   }
 }
 

@@ -75,7 +75,7 @@ test('a damaged file in the worker\'s cache is fetched again: the next load play
         assert.ok((await cached(p, cacheName(), c.file)).equals(original), c.what);
         await replaceInCache(p, cacheName(), c.file, c.damaged);
         assert.ok(!(await cached(p, cacheName(), c.file)).equals(original), `${c.what}: not damaged`);
-        await p.page.reload();
+        await p.reloadAsNew();
         await p.startGame();
         await p.openPriceList();
         assert.equal(await p.page.isVisible('#load-error'), false, c.what);
@@ -130,7 +130,7 @@ test("a page whose module did not load says so and plays after its Try again", a
           rmSync(path.join(dir, screen));
           const cdp = await b.context.newCDPSession(p.page);
           await cdp.send('Network.clearBrowserCache');  // no sound copy anywhere
-          await p.page.reload();
+          await p.reloadAsNew();
         } else {
           rmSync(path.join(dir, screen));
           p = await Player.open(b.context, server.url);

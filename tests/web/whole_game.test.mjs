@@ -72,7 +72,7 @@ test('a whole game from the title to the net total, then a new game', async () =
   p.day = 0;
   await p.watchTitle();
   assert.equal((await p.screen()).state, 'running');
-  assert.ok(!(await p.page.isVisible('#new-game')));
+  assert.ok(await p.page.isVisible('#new-game'), 'no "New game" during a game');
   await p.press('F9');
   await p.awaitMainScreen(1);
   assert.deepEqual(p.errors, []);
