@@ -293,9 +293,21 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
     if (fds[2].revents != 0 && !output_.Flush())
       InputEnded("writing to the terminal failed", errno);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
-    if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
-      InputEnded("the input ended");
-    }
+    if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) LookAtTheEnd();
+  }
+}
+
+// The poll said there was input and the read found none. A hang-up flushes what the
+// terminal had unread, so one that comes between the two looks like this; so do bytes
+// taken by another reader of the terminal. A second look tells them apart: the hang-up
+// by now shows as such, taken bytes leave nothing to read (the wait goes on), and only
+// input that stays readable with nothing in it has ended.
+void PosixTerminal::LookAtTheEnd() {
+  pollfd again{in_, POLLIN, 0};
+  if (poll(&again, 1, 0) < 0) return;  // the wait's own poll looks again
+  if ((again.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
+  if ((again.revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
+    InputEnded("the input ended");
   }
 }
 

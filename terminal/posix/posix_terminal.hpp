@@ -72,6 +72,7 @@ class PosixTerminal final : public Terminal {
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();
+  void LookAtTheEnd();
   void Feed(const std::uint8_t* bytes, std::size_t count);
   void ExpireEscape(std::int64_t now);
   void Collect();

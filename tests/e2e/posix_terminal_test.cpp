@@ -511,22 +511,25 @@ TEST(ProbeExit, HangUpEndsTheProgramAsEndOfInput) {
 
 // An end the program did not choose says what happened in one line after the hand-back,
 // with the system's text for it and the hint of how to go on where one is set: the
-// input's end (a hang-up while the program waits), a write that fails (a hang-up while
-// it draws), and a signal.
+// input's end (a hang-up while the program waits), a write or a read that fails (a
+// hang-up while it draws and takes keys between the frames, either of which the hang-up
+// can meet), and a signal.
 TEST(ProbeExit, EveryEndFromOutsideSaysWhatHappenedInOneLine) {
   constexpr char kHint[] = "run the probe again to go on";
   struct Case {
     const char* name;
-    const char* keys;  // typed first, or nullptr
-    bool hangUp;       // then the terminal hangs up, or
-    int signalNumber;  // this signal comes
-    bool hint;         // LT_PROBE_HINT set
-    const char* line;  // the last line on standard error
+    const char* keys;                 // typed first, or nullptr
+    bool hangUp;                      // then the terminal hangs up, or
+    int signalNumber;                 // this signal comes
+    bool hint;                        // LT_PROBE_HINT set
+    const char* line;                 // the last line on standard error
+    const char* otherLine = nullptr;  // or this one
   };
   const Case kCases[] = {
       {"hang-up while waiting", nullptr, true, 0, false, "lockertrade: the terminal hung up\n"},
       {"hang-up while drawing", "f", true, 0, false,
-       "lockertrade: writing to the terminal failed: Input/output error\n"},
+       "lockertrade: writing to the terminal failed: Input/output error\n",
+       "lockertrade: reading the terminal failed: Input/output error\n"},
       {"hang-up with a hint", nullptr, true, 0, true,
        "lockertrade: the terminal hung up; run the probe again to go on\n"},
       {"SIGTERM", nullptr, false, SIGTERM, false, "lockertrade: ended by SIGTERM: Terminated\n"},
@@ -557,7 +560,7 @@ TEST(ProbeExit, EveryEndFromOutsideSaysWhatHappenedInOneLine) {
     const std::string last = errors.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
     if (*c.line == '\0') {
       EXPECT_EQ(errors.find("lockertrade:"), std::string::npos) << errors;
-    } else {
+    } else if (c.otherLine == nullptr || last != c.otherLine) {
       EXPECT_EQ(last, c.line) << errors;
     }
   }
