@@ -221,6 +221,16 @@ void KeptGame::Tell() const {
   for (const std::string& line : said_) WriteError(line);
 }
 
+// The player's terminal in raw mode, or nothing after the reason is said.
+std::unique_ptr<lt::terminal::PosixTerminal> OpenTerminal(
+    const lt::terminal::Conventions& conventions) {
+  std::string error;
+  auto terminal =
+      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
+  if (!terminal) WriteError(error);
+  return terminal;
+}
+
 // --replay FILE: a journal played back on the terminal at its recorded pace, until its
 // end or the first key; nothing is recorded and the user's journals are not touched.
 int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
@@ -230,12 +240,8 @@ int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
     WriteError(std::string(path) + " cannot be replayed: " + error);
     return 2;
   }
-  auto terminal =
-      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
-  if (!terminal) {
-    WriteError(error);
-    return 2;
-  }
+  auto terminal = OpenTerminal(conventions);
+  if (!terminal) return 2;
   lt::pc::ProgramEnd end;
   {
     journal::JournalOptions options;
@@ -279,13 +285,8 @@ int main(int argc, char** argv) {
   if (replay != nullptr) return PlayBack(replay, conventions);
   KeptGame kept;
   if (!kept.Open(newGame)) return 2;
-  std::string error;
-  auto terminal =
-      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
-  if (!terminal) {
-    WriteError(error);
-    return 2;
-  }
+  auto terminal = OpenTerminal(conventions);
+  if (!terminal) return 2;
   lt::pc::ProgramEnd end;
   {
     const auto journal = kept.Start(*terminal);
