@@ -1,15 +1,20 @@
 // Lockertrade, the terminal edition: answers --help and --version, refuses other
-// arguments and TERM=dumb, takes the locale, NO_COLOR and whether the terminal erases
-// in the current background, then runs the game on the real terminal, recorded in the
-// user's journal folder (a second game of the user refused): the unfinished game
-// resumed when the last one did not end by its own rules, or set aside by --new, and a
-// journal that cannot be resumed told and kept; or plays a journal back (--replay
-// FILE). The journal is finished or kept by the end's reason. Every way out of the game
-// arrives here, so the terminal's restore (its destructor) always runs, followed by a
-// line for an end the game did not give.
+// arguments, TERM=dumb and a standard input or output that is no terminal (told before
+// any file is read; a failed write of an answer is status 1, and no message dies of
+// SIGPIPE), takes the locale, NO_COLOR and whether the terminal erases in the current
+// background, then runs the game on the real terminal, recorded in the user's journal
+// folder (a second game of the user refused): the unfinished game resumed when the last
+// one did not end by its own rules, or set aside by --new, and a journal that cannot be
+// resumed told and kept; or plays a journal back (--replay FILE). The journal is
+// finished or kept by the end's reason. Every way out of the game arrives here, so the
+// terminal's restore (its destructor) always runs, followed by a line for an end the
+// game did not give.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -52,36 +57,49 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when the game ends (q, \"8. Quit\", the last day, Ctrl+C); 1 when\n"
     "the input ends or the terminal fails, with a line that says what happened; 2 when\n"
-    "the game cannot start (an argument, TERM=dumb, no terminal, another game of the\n"
-    "user running, a kept game that cannot be resumed). A signal that ends the game\n"
-    "gives the terminal back, says so in a line and ends it by that signal.\n"
+    "the game cannot start (an argument, TERM=dumb, no terminal, another copy on the\n"
+    "terminal, another game of the user running, a kept game that cannot be resumed).\n"
+    "A signal that ends the game gives the terminal back, says so in a line and ends\n"
+    "it by that signal.\n"
     "\n"
     "The manual: man 6 lockertrade (doc/lockertrade.6 in the source), and the\n"
     "README's \"How to play\".\n";
 
-void WriteTo(int fd, std::string_view text) {
+// All of the text; false, with errno saying why, when the stream fails.
+bool WriteTo(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written <= 0) return;  // nothing more can be done when the stream fails
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
+// A message on standard error, on the way out only (before the game starts or after
+// the terminal is handed back): the exit status says what happened, so a closed pipe
+// there is no reason to die of SIGPIPE, and it is ignored from here.
 void WriteError(const std::string& message) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
   WriteTo(STDERR_FILENO, "lockertrade: " + message + "\n");
+}
+
+// An answer on standard output: status 0, or 1 with a message when it cannot be written
+// (a full disk, a closed descriptor), as the standard tools do.
+int Answer(std::string_view text) {
+  if (WriteTo(STDOUT_FILENO, text)) return 0;
+  const int error = errno;
+  WriteError(std::string("write error: ") + std::strerror(error));
+  return 1;
 }
 
 // The only arguments there are: --help and --version, each alone.
 int AnswerArguments(int argc, char** argv) {
   const std::string_view argument = argv[1];
-  if (argc == 2 && argument == "--help") {
-    WriteTo(STDOUT_FILENO, kUsage);
-    return 0;
-  }
-  if (argc == 2 && argument == "--version") {
-    WriteTo(STDOUT_FILENO, "lockertrade " LT_VERSION "\n");
-    return 0;
-  }
+  if (argc == 2 && argument == "--help") return Answer(kUsage);
+  if (argc == 2 && argument == "--version") return Answer("lockertrade " LT_VERSION "\n");
   WriteError(argc == 2 ? "unknown argument '" + std::string(argument) + "'"
                        : std::string("at most one argument is taken"));
   WriteTo(STDERR_FILENO, kUsage);
@@ -203,6 +221,16 @@ void KeptGame::Tell() const {
   for (const std::string& line : said_) WriteError(line);
 }
 
+// The player's terminal in raw mode, or nothing after the reason is said.
+std::unique_ptr<lt::terminal::PosixTerminal> OpenTerminal(
+    const lt::terminal::Conventions& conventions) {
+  std::string error;
+  auto terminal =
+      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
+  if (!terminal) WriteError(error);
+  return terminal;
+}
+
 // --replay FILE: a journal played back on the terminal at its recorded pace, until its
 // end or the first key; nothing is recorded and the user's journals are not touched.
 int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
@@ -212,12 +240,8 @@ int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
     WriteError(std::string(path) + " cannot be replayed: " + error);
     return 2;
   }
-  auto terminal =
-      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
-  if (!terminal) {
-    WriteError(error);
-    return 2;
-  }
+  auto terminal = OpenTerminal(conventions);
+  if (!terminal) return 2;
   lt::pc::ProgramEnd end;
   {
     journal::JournalOptions options;
@@ -246,22 +270,23 @@ int main(int argc, char** argv) {
   if (argc > 1 && !newGame && replay == nullptr) return AnswerArguments(argc, argv);
   const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
   lt::terminal::Conventions conventions = lt::terminal::ConventionsOf(variable);
-  conventions.backgroundErase =
-      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   if (!conventions.cursorAddressing) {
     WriteError("TERM=dumb: this terminal cannot place its cursor, which the game needs");
     return 2;
   }
+  // The terminal first, then the files: the terminfo entry (and a journal) is read
+  // only once the program has a terminal to play on.
+  if (const char* missing = lt::terminal::PosixTerminal::Missing(STDIN_FILENO, STDOUT_FILENO)) {
+    WriteError(missing);
+    return 2;
+  }
+  conventions.backgroundErase =
+      lt::terminal::ErasesInCurrentBackground(variable, lt::terminal::ReadFileStart);
   if (replay != nullptr) return PlayBack(replay, conventions);
   KeptGame kept;
   if (!kept.Open(newGame)) return 2;
-  std::string error;
-  auto terminal =
-      lt::terminal::PosixTerminal::Open(STDIN_FILENO, STDOUT_FILENO, error, conventions);
-  if (!terminal) {
-    WriteError(error);
-    return 2;
-  }
+  auto terminal = OpenTerminal(conventions);
+  if (!terminal) return 2;
   lt::pc::ProgramEnd end;
   {
     const auto journal = kept.Start(*terminal);

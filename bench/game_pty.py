@@ -1,8 +1,10 @@
 # The real program started as the foreground job of its own session on a new
-# pseudo-terminal of 80x25, as the measurement scripts run it: the master side, the
-# process id, and the monotonic clock read just before exec; and what it has written,
-# read without waiting past a time limit. Each start gets a journal folder of its own
-# (XDG_STATE_HOME), so that no run resumes another's game or touches the user's.
+# pseudo-terminal of 80x25 (or in a session without a controlling terminal, with the
+# terminal's modes set before exec on request), as the measurement scripts run it: the
+# master side, the process id, and the monotonic clock read just before exec; and what
+# it has written, read without waiting past a time limit. Each start gets a journal
+# folder of its own (XDG_STATE_HOME), so that no run resumes another's game or touches
+# the user's.
 import atexit
 import fcntl
 import os
@@ -25,10 +27,13 @@ def state_folder():
     return folder
 
 
-def start(binary, terminal_env=None, state_home=None):
+def start(binary, terminal_env=None, state_home=None, controlling=True, prepare=None):
     """Forks and execs `binary` on a new pseudo-terminal. `terminal_env` replaces those
     variables (and drops NO_COLOR); None keeps the environment as it is. XDG_STATE_HOME
-    is `state_home`, or a fresh folder. Returns (master, pid, exec_ns)."""
+    is `state_home`, or a fresh folder. With `controlling` false the terminal is not the
+    program's controlling one (a session of its own without it, as setsid gives);
+    `prepare`, when given, runs in the child just before exec, the terminal on
+    descriptors 0 to 2. Returns (master, pid, exec_ns)."""
     state = state_home or state_folder()
     master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -38,7 +43,8 @@ def start(binary, terminal_env=None, state_home=None):
         os.close(master)
         os.close(clock_read)
         os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        if controlling:
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         for fd in (0, 1, 2):
             os.dup2(slave, fd)
         os.close(slave)
@@ -47,6 +53,8 @@ def start(binary, terminal_env=None, state_home=None):
             env.pop("NO_COLOR", None)
             env.update(terminal_env)
         env["XDG_STATE_HOME"] = state
+        if prepare is not None:
+            prepare()
         os.write(clock_write, str(time.monotonic_ns()).encode())
         os.close(clock_write)
         os.execve(binary, [binary], env)

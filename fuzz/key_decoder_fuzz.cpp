@@ -1,7 +1,9 @@
-// Fuzz target of the key decoder: arbitrary terminal bytes with pauses between them.
-// Checks that held sequences emit nothing before their time limit, that pauses
-// shorter than the limit change nothing, that the decoder keeps no state once it
-// holds nothing (nor in its answers and suspensions), that its memory stays bounded and
+// Fuzz target of the key decoder: arbitrary terminal bytes with pauses between them,
+// in UTF-8, then again in a character set the input picks with a small room for the
+// bytes of a control string, so that short inputs outgrow it. Checks that held sequences emit
+// nothing before their time limit, that pauses shorter than the limit change nothing, that a byte
+// ending a held sequence emits no more than the time limit would, that the decoder keeps no state
+// once it holds nothing (nor in its answers and suspensions), that its memory stays bounded and
 // that every event is well formed.
 #include <sanitizer/allocator_interface.h>
 
@@ -18,14 +20,22 @@
 namespace {
 
 using lt::pc::KeyEvent;
+using lt::terminal::CharacterSet;
 using lt::terminal::KeyDecoder;
 using Events = std::vector<KeyEvent>;
 
 constexpr int kLimitMs = KeyDecoder::kEscapeTimeoutMs;
 
-// The largest block allocated while the decoder works (its held bytes and its events);
-// a held sequence that grew without bound would show here.
+// The largest block allocated while the decoder works on one byte or pause (its held
+// bytes and its events), apart from the room a control string keeps to give back,
+// which is exactly KeyDecoder::kMaxString bytes; a held sequence that grew without
+// bound would show here. Only a string given back makes many events in one call:
+// their vector may be larger, and there are at most kEventsPerByte for each byte kept.
 constexpr std::size_t kAllocationBound = 256;
+constexpr std::size_t kEventsPerByte = 4;  // Shift or Ctrl around a key: press, tap, release
+constexpr std::size_t kMostEvents =
+    kEventsPerByte * (KeyDecoder::kMaxString + KeyDecoder::kMaxSequence);
+constexpr std::size_t kSmallRoom = 64;
 bool gMeasuring = false;
 std::size_t gLargest = 0;
 
@@ -99,12 +109,18 @@ Events AtTimeout(KeyDecoder decoder, int elapsedMs) {
   return decoder.TakeEvents();
 }
 
-// The checks made before each byte while the decoder holds a sequence.
-void CheckHolding(const KeyDecoder& decoder, int elapsedMs) {
+// Before each byte while the decoder holds a sequence: the time passes to just short
+// of the limit, which changes nothing (a pause that long could have come), so nothing
+// comes out yet.
+void CheckHolding(KeyDecoder& decoder, int elapsedMs) {
   if (!decoder.Holding()) return;
-  KeyDecoder early = decoder;
-  early.Elapse(kLimitMs - 1 - elapsedMs);
-  Check(early.Holding() && early.TakeEvents().empty(), "events before the time limit");
+  decoder.Elapse(kLimitMs - 1 - elapsedMs);
+  Check(decoder.Holding() && decoder.TakeEvents().empty(), "events before the time limit");
+}
+
+// Whether `part` is where `whole` begins.
+bool IsPrefix(const Events& part, const Events& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
 // Drives three decoders over one stream: `timed` sees every pause of the input,
@@ -112,22 +128,32 @@ void CheckHolding(const KeyDecoder& decoder, int elapsedMs) {
 // `timed` holds nothing. All three must give the same events at every step.
 class Run {
  public:
+  Run(CharacterSet set, std::size_t keptMost)
+      : set_(set),
+        keptMost_(keptMost),
+        timed_(set, keptMost),
+        untimed_(set, keptMost),
+        fresh_(set, keptMost) {}
+
   void Feed(std::uint8_t byte) {
     CheckHolding(timed_, elapsedMs_);
     const bool wasHolding = timed_.Holding();
-    const Events resolution = wasHolding ? AtTimeout(timed_, elapsedMs_) : Events{};
     elapsedMs_ = 0;
+    Measured([&] { timed_.Feed(byte); });
+    const Events events = Drain(timed_);
+    if (timed_.Holding() && !events.empty()) {
+      // A byte that starts a new sequence may end the held one as the time limit
+      // would (a string given back, the ESC after it not yet decided); it emits
+      // nothing of the sequence it starts. `untimed`, which has not had the byte yet,
+      // is the decoder as it was, but for the pauses short of the limit.
+      Check(wasHolding && IsPrefix(events, AtTimeout(untimed_, 0)),
+            "events for a sequence still held");
+    }
     Measured([&] {
-      timed_.Feed(byte);
       untimed_.Feed(byte);
       fresh_.Feed(byte);
     });
-    const Events events = Compare();
-    if (timed_.Holding()) {
-      // A byte that starts a new sequence may end the held one as the time limit
-      // would; it emits nothing of the sequence it starts.
-      Check(events.empty() || events == resolution, "events for a sequence still held");
-    }
+    Compare(events);
     if (!wasHolding && byte >= 0x20 && byte < 0x7F) {
       Check(events == lt::pc::EventsForCharacter(static_cast<char>(byte)),
             "a plain character decoded as something else");
@@ -146,7 +172,7 @@ class Run {
       });
       elapsedMs_ = 0;
     }
-    Compare();
+    Compare(Drain(timed_));
     Restart();
   }
 
@@ -156,11 +182,15 @@ class Run {
     gMeasuring = true;
     work();
     gMeasuring = false;
-    Check(gLargest <= kAllocationBound, "the held sequence grows without bound");
   }
 
-  Events Compare() {
-    const Events events = Drain(timed_);
+  // The other decoders against `timed`, whose events of this step are given.
+  void Compare(const Events& events) {
+    Check(events.size() <= kMostEvents, "more events in one call than a string can give back");
+    const std::size_t eventBytes = events.capacity() * sizeof(KeyEvent);
+    Check(gLargest <= std::max(kAllocationBound, eventBytes),
+          "the held sequence grows without bound");
+    gLargest = 0;
     const auto answers = timed_.TakeAnswers();
     Check(untimed_.TakeAnswers() == answers && fresh_.TakeAnswers() == answers,
           "decoders disagree on answers");
@@ -174,37 +204,29 @@ class Run {
     const int refusals = timed_.TakeRefusals();
     Check(untimed_.TakeRefusals() == refusals && fresh_.TakeRefusals() == refusals,
           "decoders disagree on refusals");
-    return events;
   }
 
   void Restart() {
-    if (!timed_.Holding()) fresh_ = KeyDecoder{};
+    if (!timed_.Holding()) fresh_ = KeyDecoder{set_, keptMost_};
   }
 
+  CharacterSet set_;
+  std::size_t keptMost_;
   KeyDecoder timed_;
   KeyDecoder untimed_;
   KeyDecoder fresh_;
   int elapsedMs_ = 0;  // time passed since the last byte, while holding
 };
 
-// Notes the size of every block allocated while the decoder works.
+// Notes the size of every block allocated while the decoder works, but the string's room.
 void NoteAllocation(const volatile void* /*block*/, std::size_t size) {
-  if (gMeasuring && size > gLargest) gLargest = size;
-}
-void NoteRelease(const volatile void* /*block*/) {}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteRelease);
-  return 0;
+  if (gMeasuring && size > gLargest && size != KeyDecoder::kMaxString) gLargest = size;
 }
 
-// Input: bytes for the decoder; 0xFF t is a pause of t milliseconds (0xFF 0xFF is the
-// byte 0xFF itself). The stream ends with a pause of the full limit.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The stream through decoders of one character set.
+void RunStream(CharacterSet set, std::size_t keptMost, const std::uint8_t* data, std::size_t size) {
   gLargest = 0;
-  Run run;
+  Run run(set, keptMost);
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF && i + 1 < size) {
       ++i;
@@ -216,5 +238,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.Feed(data[i]);
   }
   run.Pause(kLimitMs);
+}
+void NoteRelease(const volatile void* /*block*/) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteRelease);
+  return 0;
+}
+
+// Input: bytes for the decoder; 0xFF t is a pause of t milliseconds (0xFF 0xFF is the
+// byte 0xFF itself). The stream ends with a pause of the full limit. It is decoded in
+// UTF-8 as the game decodes it, then in the set its length picks, keeping at most
+// kSmallRoom bytes of a string.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr CharacterSet kSets[] = {CharacterSet::kAscii, CharacterSet::kLatin1,
+                                    CharacterSet::kLatin9, CharacterSet::kCp437,
+                                    CharacterSet::kUtf8};
+  RunStream(CharacterSet::kUtf8, KeyDecoder::kMaxString, data, size);
+  RunStream(kSets[size % 5], kSmallRoom, data, size);
   return 0;
 }

@@ -29,16 +29,12 @@ std::string_view Value(const EnvironmentVariable& variable, const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-// The entry's bytes as far as the bce flag: the header first, which says how far
-// that is. Nothing when the file cannot be read.
+// The entry's bytes as far as the bce flag can lie: the header, names of at most 32767
+// bytes and the booleans up to bce, in one read of the file (one open, checked once).
+// Nothing when the file cannot be read.
 std::optional<std::string> ReadEntry(const std::string& path, const FileStart& fileStart) {
-  auto header = fileStart(path, kHeaderSize);
-  if (!header || header->size() < kHeaderSize) return header;
-  const int namesSize = ShortAt(*header, 2);
-  const int booleans = ShortAt(*header, 4);
-  if (namesSize <= 0 || booleans < 0) return header;
-  return fileStart(path, kHeaderSize + static_cast<std::size_t>(namesSize) +
-                             static_cast<std::size_t>(std::min(booleans, kBceIndex + 1)));
+  constexpr std::size_t kMostNames = 32767;  // the size of the names is a 16-bit number
+  return fileStart(path, kHeaderSize + kMostNames + static_cast<std::size_t>(kBceIndex) + 1);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // keypad's application-mode forms as the PC keypad's keys, the keyboard protocol's
 // reports and the terminal's answers, the lone Esc after its time limit, UTF-8 (or
 // single-byte) characters mapped to code page 437, and the control strings (OSC, DCS,
-// APC, PM, SOS) and 8-bit introducers read to their end and dropped.
+// APC, PM, SOS) read to their end and dropped however long, or given back as keys when a
+// pause or a stray ESC shows they were none; 8-bit introducers only where no typed
+// character holds their bytes.
 #include "terminal/ansi/key_decoder.hpp"
 
 #include <algorithm>
@@ -325,14 +327,22 @@ void KeyDecoder::Elapse(int milliseconds) {
     return;
   }
   heldMs_ = 0;
+  // The pause follows every byte held, also those a string gives back: each ends.
+  while (Holding()) TimeOut();
+}
+
+void KeyDecoder::TimeOut() {
   if (inString_) {
-    EndString();
+    const bool escape = stringEscape_;
+    CutString();
+    if (escape) Feed(kEscByte);  // the last byte: a lone ESC, the Esc key on the next pass
   } else if (skipping_) {
     skipping_ = false;
   } else if (static_cast<std::uint8_t>(held_[0]) == kEscByte) {
     FinishEscape();
   } else {
     held_.clear();
+    brokenUtf8_ = false;
     Refuse();
   }
 }
@@ -366,13 +376,20 @@ void KeyDecoder::Emit(const std::vector<pc::KeyEvent>& events) {
 
 void KeyDecoder::Refuse() { ++refusals_; }
 
-// C1 controls in their 8-bit form are unambiguous where no typed character uses the
-// bytes 0x80-0x9F: in every set but code page 437, and in UTF-8 where no character is
-// under way (there they are continuation bytes).
-bool KeyDecoder::C1Controls() const { return typed_ != CharacterSet::kCp437; }
+// C1 controls in their 8-bit form are unambiguous only where no typed character uses
+// the bytes 0x80-0x9F: in Latin-1 and Latin-9, whose C1 range holds no character, and
+// in UTF-8 where no character is under way (inside one they are continuation bytes).
+// Not in code page 437, whose letters they are, nor in ASCII, the set of a C or POSIX
+// locale, which many run on a UTF-8 terminal: there D0 9D is a Cyrillic letter.
+bool KeyDecoder::C1Controls() const {
+  return typed_ == CharacterSet::kUtf8 || typed_ == CharacterSet::kLatin1 ||
+         typed_ == CharacterSet::kLatin9;
+}
 
 // An 8-bit introducer (a raw byte, or its UTF-8 form) begins its sequence or string;
-// false for any other C1 control.
+// false for any other C1 control. Among the bytes a string gives back, a string
+// introducer is no more than a byte without a character: that string, inside one with
+// no end, had none either.
 bool KeyDecoder::StartC1(std::uint8_t control) {
   if (control == kC1Csi || control == kC1Ss3) {
     held_ = control == kC1Csi ? "\x1b[" : "\x1bO";  // decoded as the 7-bit form
@@ -380,7 +397,11 @@ bool KeyDecoder::StartC1(std::uint8_t control) {
     return true;
   }
   if (!IsC1StringIntroducer(control)) return false;
-  BeginString();
+  if (givingBack_) {
+    Refuse();
+  } else {
+    BeginString(0);
+  }
   return true;
 }
 
@@ -415,8 +436,9 @@ void KeyDecoder::ContinueEscape(std::uint8_t byte) {
   if (held_.size() == 1) {
     AfterEscape(byte);
   } else if (held_.size() == 2 && OpensString(static_cast<std::uint8_t>(held_[1]))) {
+    const char introducer = held_[1];
     held_.clear();  // a string: its first byte, which may end it already
-    BeginString();
+    BeginString(introducer);
     ContinueString(byte);
   } else if (!ContinuePastFinal(byte)) {
     ContinueSequence(byte);
@@ -473,21 +495,27 @@ void KeyDecoder::ContinueSequence(std::uint8_t byte) {
   }
 }
 
+// A byte after a UTF-8 lead byte. A continuation byte belongs to the character even
+// where its value breaks it (an overlong form, a surrogate): the character is refused
+// once whole, and none of its bytes is taken for a C1 control.
 void KeyDecoder::ContinueUtf8(std::uint8_t byte) {
   const auto lead = static_cast<std::uint8_t>(held_[0]);
-  const bool fits = held_.size() == 1 ? FitsSecond(lead, byte) : (byte & 0xC0) == 0x80;
-  if (!fits) {
+  const bool continuation = (byte & 0xC0) == 0x80;
+  if (!continuation) {  // a byte of its own cuts the character short
     held_.clear();
+    brokenUtf8_ = false;
     Refuse();
-    if ((byte & 0xC0) == 0x80) {
-      Refuse();  // a continuation byte of the broken character, not a C1 control
-    } else {
-      Start(byte);
-    }
+    Start(byte);
     return;
   }
+  if (held_.size() == 1 && !FitsSecond(lead, byte)) brokenUtf8_ = true;
   held_.push_back(static_cast<char>(byte));
   if (static_cast<int>(held_.size()) <= ContinuationCount(lead)) return;
+  if (std::exchange(brokenUtf8_, false)) {
+    held_.clear();
+    Refuse();
+    return;
+  }
   const char32_t cp = DecodeUtf8(held_);
   held_.clear();
   if (cp >= 0x80 && cp < 0xA0 && StartC1(static_cast<std::uint8_t>(cp))) return;
@@ -572,44 +600,94 @@ bool KeyDecoder::DecodeAnswer(char final, std::string_view body) {
 }
 
 // ---- Control strings -------------------------------------------------------------------
+//
+// What a terminal answers is written in one piece and always ends with BEL or ST, and
+// it holds no ESC but ST's. What follows a lone introducer within the time limit is
+// keys: a key's repeat, a fast next key. So a string is dropped when its end comes;
+// when a pause of the time limit or an ESC that begins no ST cuts it short instead, it
+// was none, and its bytes are given back: the introducer as its key (ESC ] is Alt+];
+// an 8-bit one, no character, is refused) and the bytes after it decoded as the keys
+// they would have been without it. A string longer than what is kept (kMaxString) is an
+// answer for certain: it is dropped to its end or its pause, and nothing of it is typed.
 
-void KeyDecoder::BeginString() {
+void KeyDecoder::BeginString(char introducer) {
   inString_ = true;
+  stringIntroducer_ = introducer;
+  stringKept_.clear();
+  stringLong_ = false;
   stringEscape_ = false;
-  stringLength_ = 0;
+  stringLead_ = 0;
+  stringRest_ = 0;
 }
 
 void KeyDecoder::EndString() {
   inString_ = false;
   stringEscape_ = false;
+  stringKept_.clear();  // the room stays for the next string
 }
 
-// A byte inside a control string: BEL or ST (ESC backslash, or the 8-bit ST where single
-// bytes are never typed characters) ends it; an ESC followed by anything else ends it
-// and begins a new sequence (an Alt key, CSI, SS3 or string; never the Esc key). Past kMaxString
-// bytes it is taken to have no end, and what follows is keys again.
-void KeyDecoder::ContinueString(std::uint8_t byte) {
-  if (stringEscape_) {
+void KeyDecoder::CutString() {
+  const bool giveBack = !stringLong_;
+  inString_ = false;
+  stringEscape_ = false;
+  if (!giveBack) {
     EndString();
-    if (byte == '\\') return;
-    if (byte == kEscByte || byte >= 0x80) {  // the ESC only ended the string: no Esc key
-      Start(byte);
-      return;
-    }
-    held_.assign(1, static_cast<char>(kEscByte));
-    eightBit_ = false;
-    ContinueEscape(byte);
     return;
   }
-  const bool singleByteSt =
-      byte == kC1St && typed_ != CharacterSet::kUtf8 && typed_ != CharacterSet::kCp437;
-  if (byte == kBel || singleByteSt) {
+  if (stringIntroducer_ != 0) {
+    Emit(Held({pc::scan::kAlt}, KeyOfByte(static_cast<std::uint8_t>(stringIntroducer_))));
+  } else {
+    Refuse();
+  }
+  // No string opens among these bytes (see StartC1) and none of them is an ESC, so
+  // stringKept_ stays as it is while they are decoded.
+  givingBack_ = true;
+  for (const std::uint8_t byte : stringKept_) Feed(byte);
+  givingBack_ = false;
+  stringKept_.clear();
+}
+
+// The 8-bit ST: a lone 0x9C in Latin-1 and Latin-9; in UTF-8 U+009C (C2 9C) or a 0x9C
+// that is no continuation byte of a character of the string. Elsewhere 0x9C is a
+// character (code page 437) or may be part of one (ASCII on a UTF-8 terminal).
+bool KeyDecoder::EndsStringEightBit(std::uint8_t byte) {
+  if (typed_ == CharacterSet::kLatin1 || typed_ == CharacterSet::kLatin9) return byte == kC1St;
+  if (typed_ != CharacterSet::kUtf8) return false;
+  if (stringRest_ > 0 && (byte & 0xC0) == 0x80) {
+    --stringRest_;
+    return stringLead_ == 0xC2 && byte == kC1St;
+  }
+  stringRest_ = std::max(ContinuationCount(byte), 0);
+  stringLead_ = byte;
+  return byte == kC1St;
+}
+
+// A byte inside a control string: BEL or ST (ESC backslash, or an 8-bit ST) ends it; an
+// ESC followed by anything else cuts it short, and begins a new sequence with that byte.
+// Any other byte is kept, up to kMaxString of them.
+void KeyDecoder::ContinueString(std::uint8_t byte) {
+  if (stringEscape_) {
+    if (byte == '\\') {
+      EndString();
+      return;
+    }
+    CutString();
+    Feed(kEscByte);
+    Feed(byte);
+    return;
+  }
+  if (byte == kBel || EndsStringEightBit(byte)) {
     EndString();
   } else if (byte == kEscByte) {
     stringEscape_ = true;
-  } else if (++stringLength_ > kMaxString) {
-    EndString();
-    Start(byte);
+  } else if (stringLong_) {
+    // an answer: nothing more is kept
+  } else if (stringKept_.size() == keptMost_) {
+    stringLong_ = true;
+    stringKept_.clear();
+  } else {
+    if (stringKept_.capacity() < keptMost_) stringKept_.reserve(keptMost_);  // once
+    stringKept_.push_back(byte);
   }
 }
 

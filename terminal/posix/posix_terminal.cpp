@@ -3,11 +3,14 @@
 // notes the keyboard protocol's answers and a Ctrl+Z, only making them due); the output
 // (OutputQueue) is written only from Present and the waits, which poll once on the
 // terminal and the signal pipe and carry out what the input made due: the suspension,
-// the protocol's push and full redraws after a resize or continue.
+// the protocol's push and full redraws after a resize or continue. The waits read what
+// came before they take the time for a pause, and read the size where no resize is
+// signalled (no controlling terminal).
 #include "terminal/posix/posix_terminal.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,8 @@ namespace {
 
 constexpr std::size_t kReadChunk = 512;
 constexpr std::int64_t kLongestElapse = 60000;
+// Where no resize is signalled, the longest a wait blocks before it reads the size again.
+constexpr std::int64_t kSizeLookMs = 500;
 
 // The input's end or the terminal's failure; systemError: the errno of the failure.
 [[noreturn]] void InputEnded(const char* what, int systemError = 0) {
@@ -53,16 +58,26 @@ bool KeepOnlyBreaks(std::vector<pc::KeyEvent>& events) {
   return dropped;
 }
 
+// SIGWINCH goes to the foreground of a terminal's own session only: a program whose
+// terminal is not its controlling one (started by setsid, or by a daemon) hears of no
+// resize.
+bool ResizesAreSignalled(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
 }  // namespace
+
+const char* PosixTerminal::Missing(int inFd, int outFd) {
+  if (isatty(inFd) == 0) return "standard input is not a terminal";
+  if (isatty(outFd) == 0) return "standard output is not a terminal";
+  return nullptr;
+}
 
 std::unique_ptr<PosixTerminal> PosixTerminal::Open(int inFd, int outFd, std::string& error,
                                                    const Conventions& conventions) {
-  if (isatty(inFd) == 0) {
-    error = "standard input is not a terminal";
-    return nullptr;
-  }
-  if (isatty(outFd) == 0) {
-    error = "standard output is not a terminal";
+  if (const char* missing = Missing(inFd, outFd)) {
+    error = missing;
     return nullptr;
   }
   tzset();
@@ -79,7 +94,8 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, std::unique_ptr<RawMode> rawMo
       rawMode_(std::move(rawMode)),
       output_(*rawMode_, OutputMode{conventions.characters == CharacterSet::kUtf8,
                                     conventions.colour, conventions.backgroundErase}),
-      decoder_(conventions.characters) {
+      decoder_(conventions.characters),
+      resizesSignalled_(ResizesAreSignalled(outFd)) {
   decoder_.SetLineFeedIsEnter(conventions.lineFeedIsEnter);
   ReadSize();
   AskForProtocol();  // with the keypad's mode, ahead of the first frame
@@ -232,13 +248,17 @@ void PosixTerminal::Suspend() {
   if (rawMode_->Suspend(drained ? RawMode::kHandBackWaitMs : 0)) TakeNews();
 }
 
-void PosixTerminal::ReadSize() {
+// True when the size differs from the one read last.
+bool PosixTerminal::ReadSize() {
   winsize size{};
-  if (ioctl(out_, TIOCGWINSZ, &size) == 0) {
-    output_.SetSize(size.ws_col, size.ws_row);
-  } else {
-    output_.SetSize(0, 0);
-  }
+  const bool known = ioctl(out_, TIOCGWINSZ, &size) == 0;
+  const int columns = known ? size.ws_col : 0;
+  const int rows = known ? size.ws_row : 0;
+  if (columns == columns_ && rows == rows_) return false;
+  columns_ = columns;
+  rows_ = rows;
+  output_.SetSize(columns, rows);
+  return true;
 }
 
 // ---- Waiting ---------------------------------------------------------------------------
@@ -246,10 +266,16 @@ void PosixTerminal::ReadSize() {
 void PosixTerminal::Wait(std::int64_t deadlineMs) {
   for (;;) {
     TakeNews();
+    if (!resizesSignalled_ && ReadSize()) redrawDue_ = true;  // no SIGWINCH will say it
     CarryOutDue();
     if (!pending_.empty()) return;
     const std::int64_t now = MonotonicMs();
     if (decoder_.Holding()) {
+      // The time limit runs out over a pause only: bytes that came while the program
+      // was busy past it are read first, and the pause is the one the read shows.
+      if (now - lastByteMs_ >= KeyDecoder::kEscapeTimeoutMs && ReadInput() == ReadResult::kBytes) {
+        continue;
+      }
       ExpireEscape(now);
       if (!pending_.empty()) return;
     }
@@ -267,14 +293,27 @@ void PosixTerminal::Wait(std::int64_t deadlineMs) {
     if (fds[2].revents != 0 && !output_.Flush())
       InputEnded("writing to the terminal failed", errno);
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
-    if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
-      InputEnded("the input ended");
-    }
+    if ((fds[0].revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) LookAtTheEnd();
   }
 }
 
-// Until the deadline, the end of the decoder's Esc time while it holds a sequence, or
-// the end of the bell's gap while a bell waits for it.
+// The poll said there was input and the read found none. A hang-up flushes what the
+// terminal had unread, so one that comes between the two looks like this; so do bytes
+// taken by another reader of the terminal. A second look tells them apart: the hang-up
+// by now shows as such, taken bytes leave nothing to read (the wait goes on), and only
+// input that stays readable with nothing in it has ended.
+void PosixTerminal::LookAtTheEnd() {
+  pollfd again{in_, POLLIN, 0};
+  if (poll(&again, 1, 0) < 0) return;  // the wait's own poll looks again
+  if ((again.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) InputEnded("the terminal hung up");
+  if ((again.revents & POLLIN) != 0 && ReadInput() == ReadResult::kNoBytes) {
+    InputEnded("the input ended");
+  }
+}
+
+// Until the deadline, the end of the decoder's Esc time while it holds a sequence, the
+// end of the bell's gap while a bell waits for it, or, where no resize is signalled,
+// the next look at the size.
 int PosixTerminal::PollTimeout(std::int64_t now, std::int64_t deadlineMs) const {
   std::int64_t timeout =
       deadlineMs == kNoDeadline ? -1 : std::max<std::int64_t>(0, deadlineMs - now);
@@ -284,6 +323,7 @@ int PosixTerminal::PollTimeout(std::int64_t now, std::int64_t deadlineMs) const 
   }
   const std::int64_t bellLeft = output_.BellDueInMs(now);
   if (bellLeft >= 0) timeout = timeout < 0 ? bellLeft : std::min(timeout, bellLeft);
+  if (!resizesSignalled_) timeout = timeout < 0 ? kSizeLookMs : std::min(timeout, kSizeLookMs);
   return static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX));
 }
 

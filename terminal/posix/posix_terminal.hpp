@@ -36,6 +36,9 @@ class PosixTerminal final : public Terminal {
   // or raw mode cannot be had.
   static std::unique_ptr<PosixTerminal> Open(int inFd, int outFd, std::string& error,
                                              const Conventions& conventions = {});
+  // Open's message when inFd or outFd is not a terminal; null when both are. A caller
+  // asks before it reads anything that could be the terminal itself.
+  static const char* Missing(int inFd, int outFd);
   // Hands the terminal back: the last frame sent (a terminal that does not read gets
   // a bounded wait, kLastFrameWaitMs, then loses what it has not read), modes
   // restored, colours reset, the keypad in numeric mode, cursor shown and parked on a
@@ -69,6 +72,7 @@ class PosixTerminal final : public Terminal {
   enum class ReadResult { kBytes, kNoBytes, kWouldBlock };
 
   ReadResult ReadInput();
+  void LookAtTheEnd();
   void Feed(const std::uint8_t* bytes, std::size_t count);
   void ExpireEscape(std::int64_t now);
   void Collect();
@@ -77,7 +81,7 @@ class PosixTerminal final : public Terminal {
   void Suspend();
   void AskForProtocol();
   void PushProtocol();
-  void ReadSize();
+  bool ReadSize();
   int PollTimeout(std::int64_t now, std::int64_t deadlineMs) const;
 
   int in_;
@@ -90,6 +94,11 @@ class PosixTerminal final : public Terminal {
   std::int64_t lastEmptyReadMs_ = -1;  // when a read last found nothing
   std::int64_t elapsedFed_ = 0;        // time since then already given to the decoder
   ProtocolDetection protocol_;
+  // The terminal is the controlling one and its resizes come as SIGWINCH; otherwise
+  // each wait reads the size, at least every kSizeLookMs.
+  bool resizesSignalled_;
+  int columns_ = -1;  // the size as last read; 0 when the terminal does not say
+  int rows_ = -1;
   // What the input side made due, carried out by the next wait or Present: the
   // suspension (Ctrl+Z), the protocol's push, a full redraw after a resize or continue.
   bool suspendDue_ = false;

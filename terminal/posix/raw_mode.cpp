@@ -6,12 +6,15 @@
 // a bounded wait (then drop what the terminal has not read, so that the hand-back
 // reaches it), restore the saved modes only over the program's own raw modes, and chain
 // to the disposition found at the start. Also: the output opened again by name or
-// through /proc, and another instance's raw mode refused.
+// through /proc; the flock on the terminal's device node (never /dev/tty) that a
+// running instance holds and another is refused by, and the raw-mode test, naming
+// `stty sane`, only where no lock can be had.
 #include "terminal/posix/raw_mode.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and the rest are POSIX
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX
@@ -261,8 +264,8 @@ termios RawOf(termios modes) {
   return modes;
 }
 
-// The modes raw mode sets are in force already: the terminal is another instance's,
-// whose saved modes would be taken for the terminal's own.
+// The modes raw mode sets are in force already: another instance's, perhaps, or those
+// a program left that ended without restoring them.
 bool InRawModeAlready(const termios& modes) { return SameModes(RawOf(modes), modes); }
 
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -293,6 +296,66 @@ int OpenOwnOutput(int outFd) {
   }
   std::snprintf(name, sizeof name, "/proc/self/fd/%d", outFd);
   return OpenAgain(name, outFd);
+}
+
+// ---- One terminal, one instance --------------------------------------------------------
+//
+// A running instance holds an exclusive flock on the terminal's device node, through a
+// description of its own opened by the device's name (or through /proc where it has no
+// name to be opened by): the kernel drops it with the last descriptor, so an instance
+// that ended in any way (SIGKILL too) holds nothing, and a copy started meanwhile sees
+// exactly the instances that run (stopped ones among them). flock belongs to the
+// description, so a second copy started from the same shell, which shares the shell's
+// descriptions, is told apart all the same, and nothing else the program opens or
+// closes can drop it (a POSIX fcntl lock would go with any close of the device). The
+// node is the same inode for every opener; /dev/tty is not: its one node stands for
+// every terminal, so a descriptor of it is no way to the lock. A lock file named after
+// the device in $XDG_RUNTIME_DIR would need that folder, which ssh and su sessions often
+// lack, and would not see an instance of another user; the device node needs nothing.
+
+enum class TerminalLock { kTaken, kHeldElsewhere, kUnavailable };
+
+// A descriptor of the device behind fd, of its own, opened without blocking and without
+// making it the controlling terminal; -1 where fd is /dev/tty or not a terminal device
+// (or neither its name nor /proc opens it).
+int OpenDevice(int fd) {
+  struct stat device {};
+  struct stat alias {};
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return -1;
+  if (stat("/dev/tty", &alias) == 0 && alias.st_rdev == device.st_rdev) return -1;
+  char name[256];
+  const bool named = ttyname_r(fd, name, sizeof name) == 0;
+  char viaProc[64];
+  std::snprintf(viaProc, sizeof viaProc, "/proc/self/fd/%d", fd);
+  const char* const paths[] = {named ? name : nullptr, viaProc};
+  for (const char* path : paths) {
+    if (path == nullptr) continue;
+    const int opened = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) continue;
+    struct stat own {};
+    if (fstat(opened, &own) == 0 && own.st_ino == device.st_ino && own.st_dev == device.st_dev) {
+      return opened;
+    }
+    close(opened);
+  }
+  return -1;
+}
+
+// The lock on the terminal of inFd (or, where that leads nowhere, as from /dev/tty, of
+// outFd, which is the same terminal but in odd set-ups), taken with lockFd its holder;
+// kUnavailable where neither leads to the device or it takes no lock.
+TerminalLock LockTerminal(int inFd, int outFd, int& lockFd) {
+  lockFd = OpenDevice(inFd);
+  if (lockFd < 0) lockFd = OpenDevice(outFd);
+  if (lockFd < 0) return TerminalLock::kUnavailable;
+  int result = 0;
+  do result = flock(lockFd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return TerminalLock::kTaken;
+  const bool held = errno == EWOULDBLOCK;
+  close(lockFd);
+  lockFd = -1;
+  return held ? TerminalLock::kHeldElsewhere : TerminalLock::kUnavailable;
 }
 
 // Every signal whose default action ends the process, but SIGKILL and SIGSTOP.
@@ -422,13 +485,23 @@ std::unique_ptr<RawMode> RawMode::Enter(int inFd, int outFd, std::string& error)
 }
 
 bool RawMode::Install(int inFd, int outFd, std::string& error) {
+  // In the foreground, just before raw mode: the lock says whether another instance
+  // runs here; only where it cannot be had do the modes say it, and then a terminal
+  // some program left raw is refused too, so the message says how to mend it.
+  const TerminalLock lock = LockTerminal(inFd, outFd, lockFd_);
+  if (lock == TerminalLock::kHeldElsewhere) {
+    error = "another copy is running on this terminal (one stopped by Ctrl+Z comes back with fg)";
+    return false;
+  }
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) {
     error = Failure("cannot read the terminal's modes");
     return false;
   }
-  if (InRawModeAlready(saved)) {
-    error = "the terminal is in raw mode already: another program is using it";
+  if (lock == TerminalLock::kUnavailable && InRawModeAlready(saved)) {
+    error =
+        "the terminal is in raw mode already: another program may be using it "
+        "(if none is, 'stty sane' mends it)";
     return false;
   }
   int pipeFds[2];
@@ -493,6 +566,7 @@ RawMode::~RawMode() {
   close(gRecord.wakeWrite);
   if (gRecord.ownOut) close(gRecord.outFd);
   gRecord = Record{};
+  if (lockFd_ >= 0) close(lockFd_);  // the terminal is free for the next instance
 }
 
 int RawMode::OutFd() const { return gRecord.outFd; }

@@ -2,7 +2,8 @@
 // modes, the precomputed hand-back bytes and the self-pipe live in the one record the
 // signal handlers read, so that any signal that would end or stop the process gives the
 // terminal back with async-signal-safe calls only, and a resize or continue wakes the
-// wait. Also the wait for the foreground before the terminal is touched.
+// wait. Also the wait for the foreground before the terminal is touched, and the
+// terminal's lock that tells one instance from another.
 #pragma once
 
 #include <sys/types.h>
@@ -40,10 +41,12 @@ class RawMode {
   // then what the terminal has not read is dropped to make room for the hand-back.
   static constexpr std::int64_t kHandBackWaitMs = 300;
 
-  // Once the program owns the terminal, saves the modes of the input terminal,
-  // switches raw mode on and installs the handlers. Null with a one-line message
-  // when that fails, a RawMode already exists or the terminal is in these raw modes
-  // already (another instance's, whose modes are not the terminal's own to save).
+  // Once the program owns the terminal, takes the terminal's lock (held until the end,
+  // through suspensions: one instance per terminal), saves the modes of the input
+  // terminal, whatever they are, switches raw mode on and installs the handlers. Null
+  // with a one-line message when that fails, a RawMode already exists or another
+  // instance holds the lock; where no lock can be had (the device cannot be opened
+  // again), when the terminal is in these raw modes already.
   static std::unique_ptr<RawMode> Enter(int inFd, int outFd, std::string& error);
   ~RawMode();  // hands the terminal back, then removes the handlers
   RawMode(const RawMode&) = delete;
@@ -109,6 +112,7 @@ class RawMode {
 
   std::unique_ptr<Saved> saved_;      // the signal dispositions found at the start
   std::unique_ptr<char[]> altStack_;  // crash handlers run here, so a stack overflow restores too
+  int lockFd_ = -1;                   // the terminal's device, holding its lock
 };
 
 }  // namespace lt::terminal

@@ -1,7 +1,8 @@
 // The terminal edition's conventions, on the real program in a pseudo-terminal: the
-// arguments it answers (--help, --version) and refuses, TERM=dumb and an unset TERM,
-// the locale's character set out and in (7-bit output with DEC line drawing, typed
-// bytes of a single-byte set) and NO_COLOR.
+// arguments it answers (--help, --version) and refuses, a failed write of the answer
+// and a closed pipe as standard error, TERM=dumb and an unset TERM, the locale's
+// character set out and in (7-bit output with DEC line drawing, typed bytes of a
+// single-byte set, a C locale's Cyrillic letter) and NO_COLOR.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -84,7 +85,8 @@ bool ShowsMainScreen(const PtyProcess& p, int line) {
 
 // The title to its end, where any key ends the introduction's wait.
 void ReachMainScreen(PtyProcess& p) {
-  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade")) << p.Text();
+  ASSERT_TRUE(p.WaitForText("Welcome the Lockertrade"))
+      << p.Text() << p.ErrorOutput() << "(" << p.Output().size() << " bytes written)";
   p.Send(kF12);
   ASSERT_TRUE(p.WaitUntil([&] { return ShowsMainScreen(p, 1); })) << p.Text();
 }
@@ -151,6 +153,43 @@ TEST(GameArguments, AnyOtherArgumentPrintsTheUsageOnStandardErrorAndExitsTwo) {
     EXPECT_NE(p.ErrorOutput().find("man 6 lockertrade"), std::string::npos);
     EXPECT_EQ(p.Output(), "") << "nothing on the terminal";
     ExpectModesUntouched(p);
+  }
+}
+
+// A failed write of the answer is reported, as the standard tools report it; an error
+// message that cannot be written (standard error a pipe nobody reads any more) ends the
+// program with its status all the same, not with SIGPIPE. Run from a shell, which
+// prints the status on the terminal.
+TEST(GameArguments, AFailedWriteIsReportedAndAClosedPipeIsNoSignal) {
+  const std::string game = LT_GAME_BINARY;
+  // Standard error a FIFO whose one reader has gone: opened for reading and writing,
+  // then for writing, then the reader closed.
+  const std::string closedPipe =
+      "d=$(mktemp -d); mkfifo \"$d/p\"; exec 3<>\"$d/p\" 4>\"$d/p\" 3>&-; rm -r \"$d\"; ";
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* status;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"--help on a full disk", game + " --help >/dev/full", "status 1",
+       "lockertrade: write error: No space left on device\n"},
+      {"--version on a full disk", game + " --version >/dev/full", "status 1",
+       "lockertrade: write error: No space left on device\n"},
+      {"--help with standard output closed", game + " --help >&-", "status 1",
+       "lockertrade: write error: Bad file descriptor\n"},
+      {"an unknown argument, standard error a closed pipe", closedPipe + game + " -x 2>&4",
+       "status 2", ""},
+      {"no terminal, standard error a closed pipe", closedPipe + game + " </dev/null 2>&4",
+       "status 2", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyProcess p("/bin/sh", Options({"-c", c.command + "; echo status $?"}));
+    ASSERT_TRUE(p.WaitForText(c.status)) << p.Text() << p.ErrorOutput();
+    ExpectExit(p, 0);
+    EXPECT_EQ(p.ErrorOutput(), c.error);
   }
 }
 
@@ -287,6 +326,12 @@ const TypedByteCase kTypedByteCases[] = {
      "\xc3\xa9"
      "1",
      "é1", 0},
+    // A C locale on a UTF-8 terminal: the Cyrillic capital En (D0 9D) holds the byte of
+    // the 8-bit OSC, which introduces nothing here; the Space after it arrives.
+    {"CyrillicCapitalThenSpaceInTheCLocale", "C",
+     "\xd0\x9d"
+     " 1",
+     " 1", 1},
 };
 
 class TypedBytesAbove127AreReadInTheLocalesSingleByteSet

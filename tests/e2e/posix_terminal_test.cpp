@@ -3,9 +3,13 @@
 // key events the probe logged, and the terminal's modes after each way out and each
 // terminating signal; a terminal that stops reading (every end and repeated
 // suspensions, the hand-back in full once it reads again); job control under a shell, a
-// Ctrl+Z in a burst carried out only at the next Present, a start in the background,
-// SIGKILL and the shell's description, two programs on one terminal; and the keyboard
-// protocol pushed and popped on terminals that answer, never answer or answer late.
+// Ctrl+Z in a burst carried out only at the next Present, bytes that came while the
+// program was busy past the time limit, resizes without a controlling terminal, a start
+// in the background, SIGKILL and the shell's description, two programs on one terminal
+// (the second refused while the first runs or is stopped, a terminal left raw taken and
+// handed back as found, the raw-mode refusal where no lock can be had); and the
+// keyboard protocol pushed and popped on terminals that answer, never answer or answer
+// late.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -299,6 +303,22 @@ TEST(ProbeKeys, TerminalBytesArriveAsPcKeyEvents) {
 
 // The keypad is put in application mode before the first frame; its forms arrive as
 // the PC keypad's keys.
+// A sequence whose rest came while the program was busy past the decoder's time limit
+// (a Doze, not reading) is one key: the wait reads before it takes the time for a pause.
+TEST(ProbeKeys, BytesThatCameWhileTheProgramWasBusyAreNoPause) {
+  const auto probe = StartProbe();
+  ASSERT_TRUE(probe->SendAndWaitUntilRead("d\x1b"));
+  ASSERT_TRUE(probe->WaitForErrorText("dozing"));
+  probe->Send("[A");  // while it works: long before the time limit, had it read
+  ASSERT_TRUE(probe->WaitUntil([&] { return LogLines(*probe).size() >= 4; })) << probe->Text();
+  probe->Pump(50);
+  EXPECT_EQ(LoggedAfter(*probe, 0),
+            (std::vector<std::string>{"press s32 x0 c0", "release s32 x0 c0", "press s72 x0 c0",
+                                      "release s72 x0 c0"}));
+  probe->Send("x");
+  ASSERT_TRUE(probe->WaitForExit().has_value());
+}
+
 TEST(ProbeKeys, TheKeypadIsInApplicationModeBeforeTheFirstFrameAndSendsPcKeypadKeys) {
   struct Case {
     const char* name;
@@ -491,22 +511,25 @@ TEST(ProbeExit, HangUpEndsTheProgramAsEndOfInput) {
 
 // An end the program did not choose says what happened in one line after the hand-back,
 // with the system's text for it and the hint of how to go on where one is set: the
-// input's end (a hang-up while the program waits), a write that fails (a hang-up while
-// it draws), and a signal.
+// input's end (a hang-up while the program waits), a write or a read that fails (a
+// hang-up while it draws and takes keys between the frames, either of which the hang-up
+// can meet), and a signal.
 TEST(ProbeExit, EveryEndFromOutsideSaysWhatHappenedInOneLine) {
   constexpr char kHint[] = "run the probe again to go on";
   struct Case {
     const char* name;
-    const char* keys;  // typed first, or nullptr
-    bool hangUp;       // then the terminal hangs up, or
-    int signalNumber;  // this signal comes
-    bool hint;         // LT_PROBE_HINT set
-    const char* line;  // the last line on standard error
+    const char* keys;                 // typed first, or nullptr
+    bool hangUp;                      // then the terminal hangs up, or
+    int signalNumber;                 // this signal comes
+    bool hint;                        // LT_PROBE_HINT set
+    const char* line;                 // the last line on standard error
+    const char* otherLine = nullptr;  // or this one
   };
   const Case kCases[] = {
       {"hang-up while waiting", nullptr, true, 0, false, "lockertrade: the terminal hung up\n"},
       {"hang-up while drawing", "f", true, 0, false,
-       "lockertrade: writing to the terminal failed: Input/output error\n"},
+       "lockertrade: writing to the terminal failed: Input/output error\n",
+       "lockertrade: reading the terminal failed: Input/output error\n"},
       {"hang-up with a hint", nullptr, true, 0, true,
        "lockertrade: the terminal hung up; run the probe again to go on\n"},
       {"SIGTERM", nullptr, false, SIGTERM, false, "lockertrade: ended by SIGTERM: Terminated\n"},
@@ -537,7 +560,7 @@ TEST(ProbeExit, EveryEndFromOutsideSaysWhatHappenedInOneLine) {
     const std::string last = errors.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
     if (*c.line == '\0') {
       EXPECT_EQ(errors.find("lockertrade:"), std::string::npos) << errors;
-    } else {
+    } else if (c.otherLine == nullptr || last != c.otherLine) {
       EXPECT_EQ(last, c.line) << errors;
     }
   }
@@ -1080,19 +1103,25 @@ TEST(ProbeKill, SigkillLeavesTheSharedDescriptionBlockingWhereTheTerminalHasNoNa
 
 // ---- Two programs on one terminal ------------------------------------------------------
 
-// The second started while the first has the terminal raw, as a shell script's
-// background job and the next command can: it is refused, and the terminal ends in the
-// modes it had before the first started.
-TEST(ProbeTwice, ASecondProgramOnARawTerminalIsRefusedAndTheModesEndAsTheyBegan) {
+// Until the terminal shows raw modes, in a shell script: the program there has taken
+// the terminal (and its lock, just before).
+constexpr char kUntilRaw[] = "until stty -a | grep -q -- -icanon; do sleep 0.01; done; ";
+
+constexpr char kSecondRefused[] =
+    "terminal_probe: another copy is running on this terminal (one stopped by Ctrl+Z comes back "
+    "with fg)\n";
+
+// The second started while the first runs, as a shell script's background job and the
+// next command can (the first reads the terminal through /dev/tty, so its lock comes
+// by its output): it is refused, and the terminal ends in the modes it had before the
+// first started.
+TEST(ProbeTwice, ASecondProgramWhileTheFirstRunsIsRefusedAndTheModesEndAsTheyBegan) {
   const std::string probeBinary = LT_PROBE_BINARY;
   PtyOptions options;
-  options.arguments = {
-      "-c", probeBinary + " </dev/tty & until stty -a | grep -q -- -icanon; do sleep 0.01; done; " +
-                probeBinary + "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
+  options.arguments = {"-c", probeBinary + " </dev/tty & " + kUntilRaw + probeBinary +
+                                 "; echo second ended $? >&2; wait $!; echo first ended $? >&2"};
   PtyProcess shell("/bin/sh", options);
-  ASSERT_TRUE(shell.WaitForErrorText(
-      "terminal_probe: the terminal is in raw mode already: another program is using it\n"))
-      << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForErrorText(kSecondRefused)) << shell.ErrorOutput();
   ASSERT_TRUE(shell.WaitForErrorText("second ended 2")) << shell.ErrorOutput();
   ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
   ExpectRaw(shell);  // the first program's, untouched by the second
@@ -1101,6 +1130,86 @@ TEST(ProbeTwice, ASecondProgramOnARawTerminalIsRefusedAndTheModesEndAsTheyBegan)
   const auto status = shell.WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0);
+  ExpectModesRestored(shell);
+}
+
+// A stopped instance still holds the terminal: a copy started meanwhile is refused with
+// the way back to the stopped one; continued, the first takes the terminal again.
+TEST(ProbeTwice, ASecondProgramWhileTheFirstIsStoppedIsRefusedToo) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  PtyOptions options;
+  options.arguments = {"-c", probeBinary + " </dev/tty & " + kUntilRaw + "kill -TSTP $!; " +
+                                 "until stty -a | grep -q -- ' icanon'; do sleep 0.01; done; " +
+                                 probeBinary + "; echo second ended $? >&2; kill -CONT $!; " +
+                                 "wait $!; echo first ended $? >&2"};
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitForErrorText(kSecondRefused)) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForErrorText("second ended 2")) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitUntil([&] { return ShowsDrawing(shell); })) << shell.Text();
+  ASSERT_TRUE(shell.WaitUntil([&] { return (shell.Modes().c_lflag & ICANON) == 0; }));
+  shell.Send("x");
+  ASSERT_TRUE(shell.WaitForErrorText("first ended 0")) << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForExit().has_value());
+  ExpectModesRestored(shell);
+}
+
+// Raw modes alone are no other instance: a terminal left raw (by stty, or by a copy
+// killed with SIGKILL, which could not restore anything) is taken, and handed back in
+// the modes it had when the program started.
+TEST(ProbeTwice, ATerminalLeftRawByAProgramThatEndedIsTakenAndHandedBackAsFound) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  struct Case {
+    const char* name;
+    std::string leaveRaw;
+  };
+  const Case kCases[] = {
+      {"stty raw -echo -iexten min 0", "stty raw -echo -iexten min 0; "},
+      {"a copy killed with SIGKILL",
+       probeBinary + " </dev/tty & " + kUntilRaw + "kill -KILL $!; wait $!; "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.arguments = {"-c", c.leaveRaw + "echo found $(stty -g) >&2; echo starts; " +
+                                   probeBinary +
+                                   "; echo ended $? >&2; echo after $(stty -g) >&2; stty sane"};
+    PtyProcess shell("/bin/sh", options);
+    // The drawing of the program started on the raw terminal, after the mark.
+    ASSERT_TRUE(shell.WaitUntil([&] {
+      const std::size_t mark = shell.Output().find("starts");
+      return mark != std::string::npos && shell.Output().find(kTitle, mark) != std::string::npos &&
+             ShowsDrawing(shell);
+    })) << shell.Text()
+        << shell.ErrorOutput();
+    shell.Send("x");
+    ASSERT_TRUE(shell.WaitForErrorText("ended 0")) << shell.ErrorOutput();
+    ASSERT_TRUE(shell.WaitForExit().has_value());
+    const std::string& errors = shell.ErrorOutput();
+    const std::size_t found = errors.find("found ");
+    const std::size_t after = errors.find("after ");
+    ASSERT_NE(found, std::string::npos) << errors;
+    ASSERT_NE(after, std::string::npos) << errors;
+    const std::string foundModes = errors.substr(found + 6, errors.find('\n', found) - found - 6);
+    const std::string afterModes = errors.substr(after + 6, errors.find('\n', after) - after - 6);
+    EXPECT_EQ(afterModes, foundModes);
+    EXPECT_NE(foundModes, "") << errors;
+  }
+}
+
+// Where the terminal's device cannot be reached (the program's input and output both
+// /dev/tty, the one node that stands for every terminal), no lock can be had: the modes
+// decide, and the refusal says how to mend a terminal some program left raw.
+TEST(ProbeTwice, WithoutTheLockARawTerminalIsRefusedWithTheWayToMendIt) {
+  const std::string probeBinary = LT_PROBE_BINARY;
+  PtyOptions options;
+  options.arguments = {"-c", "saved=$(stty -g); stty raw -echo -iexten min 0; " + probeBinary +
+                                 " </dev/tty >/dev/tty; echo ended $? >&2; stty \"$saved\""};
+  PtyProcess shell("/bin/sh", options);
+  ASSERT_TRUE(shell.WaitForErrorText(
+      "terminal_probe: the terminal is in raw mode already: another program may be using it (if "
+      "none is, 'stty sane' mends it)\nended 2\n"))
+      << shell.ErrorOutput();
+  ASSERT_TRUE(shell.WaitForExit().has_value());
   ExpectModesRestored(shell);
 }
 
@@ -1175,6 +1284,28 @@ TEST(ProbeResize, ResizeSignalRedrawsInFull) {
   probe->Signal(SIGWINCH);
   EXPECT_TRUE(probe->WaitUntil([&] { return ShowsDrawing(*probe); })) << probe->Text();
   EXPECT_TRUE(probe->Shows("highlighted"));
+}
+
+// In a session of its own (setsid), the terminal is not the program's controlling one
+// and no SIGWINCH comes: the waits read the size, so a resize shows all the same, with
+// no key to wake the program.
+TEST(ProbeResize, WithoutAControllingTerminalTheWaitsReadTheSize) {
+  PtyOptions options;
+  options.arguments = {"-w", LT_PROBE_BINARY};
+  PtyProcess probe("/usr/bin/setsid", options);
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  probe.Resize(20, 70);
+  ASSERT_TRUE(
+      probe.WaitForText("Lockertrade needs a terminal of at least 80x24 (this one is 70x20)."))
+      << probe.Text();
+  probe.Resize(25, 80);
+  ASSERT_TRUE(probe.WaitUntil([&] { return ShowsDrawing(probe); })) << probe.Text();
+  EXPECT_FALSE(probe.Shows("needs a terminal"));
+  probe.Send("x");
+  const auto status = probe.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
 }
 
 // Redraws pile up while the terminal does not read: the program goes on, keeps at

@@ -4,7 +4,8 @@
 // GNU screen compared cell for cell with the game alone; and the other ways out (q,
 // also on a terminal that stopped reading, "8. Quit", Ctrl+C, a hang-up), bursts of
 // keys sent in one write, answers meant for other programs at a line input and the main
-// menu, and a terminal that becomes too small (keys dropped, Ctrl+C still a Break).
+// menu (OSC 52 answers of 5,000 and 20,000 bytes among them), and a terminal that
+// becomes too small (keys dropped, Ctrl+C still a Break).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -969,6 +970,42 @@ TEST(GameKeys, AnswersForOtherProgramsDoNothingAtTheMainMenu) {
   player.Select(2);  // the menu answers its keys as before
   player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
   EXPECT_EQ(player.term.Bells(), 0);
+}
+
+// A clipboard's content as a terminal answers OSC 52 (base64, with many a q in it),
+// of the given length in all: longer than the part of a string the game keeps to give
+// back if it turns out to be none.
+std::string ClipboardAnswer(std::size_t length) {
+  std::string answer = "\x1b]52;c;";
+  while (answer.size() < length - 1) answer += "cXVpdCBx/q+Qq0";
+  answer.resize(length - 1);
+  return answer + "\x07";
+}
+
+TEST(GameKeys, LongAnswersForOtherProgramsTypeNothingAtTheMenuOrInAnAnswer) {
+  for (const std::size_t length : {std::size_t{5000}, std::size_t{20000}}) {
+    SCOPED_TRACE(::testing::Message() << length << " bytes");
+    Player player;
+    player.StartGame();
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(ClipboardAnswer(length)));
+    EXPECT_TRUE(player.ShowsMainScreen(1)) << player.term.Text();  // its q did not quit
+    player.Select(2);
+    player.Await("buy prompt", [&] { return player.TypingAt(17, 29); });
+    player.term.Send("1");
+    player.Await("typed answer", [&] {
+      return player.term.Row(17) == "What would you like to buy? 1" && player.TypingAt(17, 30);
+    });
+    ASSERT_TRUE(player.term.SendAndWaitUntilRead(ClipboardAnswer(length)));
+    EXPECT_EQ(player.term.Row(17), "What would you like to buy? 1");
+    EXPECT_TRUE(player.TypingAt(17, 30));
+    EXPECT_EQ(player.term.Bells(), 0);
+    player.term.Send("2");  // the game goes on: keys are typed as before
+    player.Await("typed answer", [&] {
+      return player.term.Row(17) == "What would you like to buy? 12" && player.TypingAt(17, 31);
+    });
+    player.term.Send(key::kCtrlC);
+    ExpectEnded(player.term, true, 0);
+  }
 }
 
 // ---- Keys that keep the map's handlers after a move -----------------------------------

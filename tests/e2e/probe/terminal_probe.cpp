@@ -1,8 +1,10 @@
 // A small program for the end-to-end tests of the real terminal: shows a screen of
 // known content through PosixTerminal and logs every key event it gets, on the screen
 // and on standard error, until x or Ctrl+C. A few keys make it beep, wait, show the
-// cursor, crash, draw frames without pause or take keys without waiting, so that the
-// tests can reach every way out.
+// cursor, crash, draw frames without pause, take keys without waiting or work on
+// without reading while keys come, so that the tests can reach every way out.
+#include <poll.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): nanosleep is POSIX
 #include <unistd.h>
 
 #include <cstdint>
@@ -129,6 +131,9 @@ class Probe {
       case 'w':
         Spin();
         break;
+      case 'd':
+        Doze();
+        break;
       default:
         break;
     }
@@ -181,6 +186,20 @@ class Probe {
         }
       }
     }
+  }
+
+  // A program at work while keys come: until more bytes have arrived and then past the
+  // decoder's time limit, it reads nothing; then a wait that returns at once, which is
+  // where the bytes that came meanwhile are read.
+  void Doze() {
+    std::fprintf(stderr, "dozing\n");
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (poll(&input, 1, -1) < 0) {
+    }
+    timespec doze{0, 2L * lt::terminal::KeyDecoder::kEscapeTimeoutMs * 1000 * 1000};
+    while (nanosleep(&doze, &doze) != 0) {
+    }
+    terminal_.Wait(terminal_.MonotonicMs());
   }
 
   // A real invalid memory access (not a null pointer, which the sanitizers take first).

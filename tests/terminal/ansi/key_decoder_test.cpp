@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lt::terminal {
@@ -387,10 +388,29 @@ TEST(KeyDecoder, OverlongSequenceIsSkippedToItsEnd) {
   EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
 }
 
+// The events of ASCII text typed on the keyboard.
+Events TypedText(std::string_view text) {
+  Events out;
+  for (const char c : text) {
+    const Events key =
+        c < 0x20 || c == 0x7F ? Decode(std::string(1, c)).events : pc::EventsForCharacter(c);
+    out.insert(out.end(), key.begin(), key.end());
+  }
+  return out;
+}
+
 // Answers to other programs' queries on the same terminal: read to their end and
-// dropped, whatever they hold; nothing typed, nothing refused, no suspension.
+// dropped, whatever they hold and however long they are; nothing typed, nothing
+// refused, no suspension.
 TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
   const Events q = Tap(pc::scan::kQ);
+  // An OSC 52 answer (the clipboard, in base64) of a given length, with q among it.
+  const auto clipboard = [](std::size_t length) {
+    std::string text = "\x1b]52;c;";
+    while (text.size() < length - 1) text += "cXVpdCBxdWl0";
+    text.resize(length - 1);
+    return text + "\x07";
+  };
   ExpectCases({
       {"OSC 11 answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07q", q},
       {"OSC 11 answer ended by ST", "\x1b]11;rgb:ffff/ffff/dddd\x1b\\q", q},
@@ -403,15 +423,17 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
       {"empty OSC", "\x1b]\x07q", q},
       {"empty DCS", "\x1bP\x1b\\q", q},
       // Content bytes are nobody's keys: controls, Ctrl+Z, UTF-8 with a 0x9C byte
-      // (the left quotation mark), which is no 8-bit ST in UTF-8.
+      // (the left quotation mark), which inside a character is no 8-bit ST.
       {"controls inside", "\x1b]0;\x03\x1a\r\x7f\x1b\\q", q},
       {"UTF-8 inside", "\x1b]2;caf\xc3\xa9 \xe2\x80\x9cquoted\xe2\x80\x9d\x07q", q},
-      // An ESC that does not begin ST ends the string and begins a sequence.
-      {"cut short by a key", "\x1b]11;rgb:00\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
-      {"cut short by an ESC", "\x1b]11;rgb:00\x1b\x1b[Aq", Join(Tap(pc::scan::kUp), q)},
-      {"cut short by a character", "\x1b]11;rgb:00\x1b\xc3\xa9q", Join(Typed(130), q)},
       {"two in a row", "\x1b]10;rgb:0/0/0\x07\x1b]11;rgb:0/0/0\x1b\\q", q},
-      // In UTF-8 the bytes 0x80-0x9F begin no character: 8-bit introducers.
+      // Longer than what a string keeps to give back: still read to its end.
+      {"OSC 52 of 4,097 bytes", clipboard(4097) + "q", q},
+      {"OSC 52 of 5,000 bytes", clipboard(5000) + "q", q},
+      {"OSC 52 of 20,000 bytes", clipboard(20000) + "q", q},
+      {"OSC 52 of 1,000,000 bytes", clipboard(1000000) + "q", q},
+      {"DCS of 20,000 bytes ended by ST", "\x1bP" + std::string(20000, 'q') + "\x1b\\q", q},
+      // In UTF-8 the bytes 0x80-0x9F begin no character: 8-bit introducers and ST.
       {"8-bit OSC",
        "\x9d"
        "11;rgb:0/0/0\x07q",
@@ -421,6 +443,10 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
        "1$r0m\x1b\\q",
        q},
       {"8-bit APC, PM, SOS", "\x9fGi=1;OK\x07\x9ex\x07\x98y\x07q", q},
+      {"8-bit OSC ended by the 8-bit ST",
+       "\x9d"
+       "0;x\x9cq",
+       q},
       {"8-bit CSI",
        "\x9b"
        "A",
@@ -439,6 +465,10 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
        "0;x\x07q\xc2\x9b"
        "A",
        Join(q, Tap(pc::scan::kUp))},
+      {"ST in its UTF-8 form",
+       "\xc2\x9d"
+       "0;\xe2\x80\x9cx\xc2\x9cq",
+       q},
   });
   KeyDecoder decoder;
   for (const char b : std::string("\x1b]0;\x1a\x03\x07"))
@@ -446,70 +476,171 @@ TEST(KeyDecoder, ControlStringsVanishToTheirEnd) {
   EXPECT_FALSE(decoder.TakeSuspend());
 }
 
-TEST(KeyDecoder, ControlStringsEndWithTheTimeLimitOrTheirLengthCap) {
-  // Each byte restarts the time limit, as in any sequence; a string whose end does not
-  // come within it is dropped, and what follows is keys.
+// Each byte restarts the time limit, as in any sequence: a long string whose bytes keep
+// coming stays a string; the pause of the limit ends it.
+TEST(KeyDecoder, ControlStringsLastAsLongAsTheirBytesKeepComing) {
   KeyDecoder decoder;
-  for (const char b : std::string("\x1b]11;rgb:0000")) {
-    decoder.Feed(static_cast<std::uint8_t>(b));
-    decoder.Elapse(49);
+  decoder.Feed(0x1B);
+  decoder.Feed(']');
+  for (int i = 0; i < 20000; ++i) {
+    decoder.Feed(i % 7 == 0 ? 'q' : 'A');
+    decoder.Elapse(KeyDecoder::kEscapeTimeoutMs - 1);
   }
   EXPECT_TRUE(decoder.Holding());
   EXPECT_TRUE(decoder.TakeEvents().empty());
-  decoder.Elapse(1);
+  decoder.Elapse(1);  // a string this long was an answer that lost its end: dropped
   EXPECT_FALSE(decoder.Holding());
-  decoder.Feed('q');
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  EXPECT_EQ(decoder.TakeRefusals(), 0);
+  decoder.Feed('q');  // only what comes after the pause is keys
   EXPECT_EQ(decoder.TakeEvents(), Tap(pc::scan::kQ));
+}
+
+// A string cut short, by the pause of the time limit or by an ESC that begins no ST,
+// was none: its introducer and the bytes after it are given back as the keys they are.
+// One that grew past what a string keeps was an answer that lost its end: dropped.
+TEST(KeyDecoder, ControlStringsCutShortAreGivenBackAsKeys) {
+  struct GiveBackCase {
+    const char* name;
+    CharacterSet set;
+    std::string bytes;  // then the pause of the time limit
+    Events expected;
+    int refusals;
+  };
+  const Events altBracket = Alt(Tap(27));
+  const Events space = Tap(57);
+  const std::string kept(KeyDecoder::kMaxString, 'q');
+  const GiveBackCase kCases[] = {
+      {"ESC ] then q", CharacterSet::kUtf8, "\x1b]q", Join(altBracket, TypedText("q")), 0},
+      {"ESC P then Space", CharacterSet::kUtf8, "\x1bP ", Join(Alt(Shift(Tap(25))), space), 0},
+      {"ESC X, ESC _ and ESC ^ then keys", CharacterSet::kUtf8, "\x1bXa\x1b_b\x1b^c",
+       Join(Join(Join(Alt(Shift(Tap(45))), TypedText("a")),
+                 Join(Alt(Shift(Tap(12))), TypedText("b"))),
+            Join(Alt(Shift(Tap(7))), TypedText("c"))),
+       0},
+      {"a held Alt+]: each repeat cuts the one before", CharacterSet::kUtf8, "\x1b]\x1b]\x1b]\x1b]",
+       Join(Join(altBracket, altBracket), Join(altBracket, altBracket)), 0},
+      {"cut short by a cursor key", CharacterSet::kUtf8, "\x1b]11;rgb:00\x1b[Aq",
+       Join(Join(altBracket, TypedText("11;rgb:00")), Join(Tap(pc::scan::kUp), TypedText("q"))), 0},
+      {"cut short by the Esc key", CharacterSet::kUtf8, "\x1b]0\x1b\x1b[A",
+       Join(Join(altBracket, TypedText("0")), Join(Tap(pc::scan::kEsc), Tap(pc::scan::kUp))), 0},
+      {"cut short by an Alt key", CharacterSet::kUtf8, "\x1b]0\x1bq",
+       Join(Join(altBracket, TypedText("0")), Alt(Tap(pc::scan::kQ))), 0},
+      {"cut short by a character after ESC", CharacterSet::kUtf8, "\x1b]0\x1b\xc3\xa9q",
+       Join(Join(altBracket, TypedText("0")),
+            Join(Join(Tap(pc::scan::kEsc), Typed(130)), TypedText("q"))),
+       0},
+      {"an ESC last: the Esc key", CharacterSet::kUtf8, "\x1b]a\x1b",
+       Join(Join(altBracket, TypedText("a")), Tap(pc::scan::kEsc)), 0},
+      {"keys of every kind", CharacterSet::kUtf8, "\x1b]\r\x7f\xc3\xa9\x03 ",
+       Join(Join(altBracket, TypedText("\r\x7f")), Join(Join(Typed(130), Ctrl(kC)), space)), 0},
+      {"a character cut short by the pause", CharacterSet::kUtf8, "\x1b]a\xc3",
+       Join(altBracket, TypedText("a")), 1},
+      {"8-bit OSC then Space: the introducer is no character", CharacterSet::kUtf8, "\x9d ", space,
+       1},
+      {"8-bit OSC in its UTF-8 form then keys", CharacterSet::kUtf8, "\xc2\x9dqq", TypedText("qq"),
+       1},
+      {"8-bit CSI among them", CharacterSet::kUtf8,
+       "\x9d\x9b"
+       "A ",
+       Join(Tap(pc::scan::kUp), space), 1},
+      {"8-bit introducers among them are no more", CharacterSet::kLatin1,
+       "\x9d"
+       "a\x9d"
+       "b\x90 ",
+       Join(TypedText("ab"), space), 3},
+      {"Latin-1 on a UTF-8 terminal: D0 9D (a Cyrillic letter) then Space", CharacterSet::kLatin1,
+       "\xd0\x9d ", space, 2},
+      {"a held key after 8-bit OSC", CharacterSet::kLatin1, "\x9dzzzz", TypedText("zzzz"), 1},
+      {"as much as a string keeps", CharacterSet::kUtf8, "\x1b]" + kept,
+       Join(altBracket, TypedText(kept)), 0},
+      {"one byte more: an answer that lost its end",
+       CharacterSet::kUtf8,
+       "\x1b]" + kept + "q",
+       {},
+       0},
+      {"an answer cut short by a key", CharacterSet::kUtf8, "\x1b]" + kept + "q\x1b[A",
+       Tap(pc::scan::kUp), 0},
+      {"an answer with an ESC last", CharacterSet::kUtf8, "\x1b]" + kept + "q\x1b",
+       Tap(pc::scan::kEsc), 0},
+  };
+  for (const GiveBackCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(c.set);
+    for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
+    decoder.Elapse(KeyDecoder::kEscapeTimeoutMs - 1);
+    decoder.Elapse(1);
+    EXPECT_FALSE(decoder.Holding());
+    EXPECT_EQ(decoder.TakeEvents(), c.expected);
+    EXPECT_EQ(decoder.TakeRefusals(), c.refusals);
+  }
+  // Nothing is given back before the pause, and Ctrl+Z among what is given back is the
+  // suspension, as typed.
+  KeyDecoder decoder;
+  for (const char b : std::string("\x1bPa\x1a")) decoder.Feed(static_cast<std::uint8_t>(b));
+  decoder.Elapse(KeyDecoder::kEscapeTimeoutMs - 1);
+  EXPECT_TRUE(decoder.Holding());
+  EXPECT_TRUE(decoder.TakeEvents().empty());
+  EXPECT_FALSE(decoder.TakeSuspend());
+  decoder.Elapse(1);
+  EXPECT_EQ(decoder.TakeEvents(), Join(Alt(Shift(Tap(25))), TypedText("a")));
+  EXPECT_TRUE(decoder.TakeSuspend());
   // ESC and an introducer alone are Alt with that key, as ESC [ is.
   EXPECT_EQ(Decode("\x1b]", 50).events, Alt(Tap(27)));
   EXPECT_EQ(Decode("\x1bP", 50).events, Alt(Shift(Tap(25))));
   EXPECT_EQ(Decode("\x1bX", 50).events, Alt(Shift(Tap(45))));
-  EXPECT_TRUE(Decode("\x9d", 50).events.empty());
   EXPECT_TRUE(Decode("\x9b", 50).events.empty());
-  // Up to the cap a string is still read to its end; past it, its end is taken as lost.
-  const std::string full(KeyDecoder::kMaxString, 'a');
-  EXPECT_EQ(Decode("\x1b]" + full + "\x07q").events, Tap(pc::scan::kQ));
-  const Decoded capped = Decode("\x1b]" + full + "q");
-  EXPECT_EQ(capped.events, Tap(pc::scan::kQ));
-  EXPECT_FALSE(capped.holding);
 }
 
+// The 8-bit introducers count only where no typed character can hold their bytes.
 TEST(KeyDecoder, EightBitControlsOnlyWhereTheCharacterSetLeavesNoDoubt) {
   struct SetCase {
     const char* name;
     CharacterSet set;
     std::string bytes;
     Events expected;
+    int refusals;
   };
+  const Events space = Tap(57);
   const SetCase kCases[] = {
       {"Latin-1: 8-bit OSC ended by the 8-bit ST", CharacterSet::kLatin1,
        "\x9d"
        "0;x\x9cq",
-       Tap(pc::scan::kQ)},
+       Tap(pc::scan::kQ), 0},
       {"Latin-9: 8-bit CSI", CharacterSet::kLatin9,
        "\x9b"
        "B",
-       Tap(pc::scan::kDown)},
-      {"ASCII: 8-bit DCS ended by ESC backslash", CharacterSet::kAscii,
-       "\x90"
-       "1$r0m\x1b\\q",
-       Tap(pc::scan::kQ)},
+       Tap(pc::scan::kDown), 0},
+      // A C or POSIX locale on a UTF-8 terminal: its bytes may be any character's.
+      {"ASCII: D0 9D (a Cyrillic capital) then Space", CharacterSet::kAscii, "\xd0\x9d ", space, 2},
+      {"ASCII: 8-bit CSI is no introducer", CharacterSet::kAscii,
+       "\x9b"
+       "A",
+       Shift(Tap(30)), 1},
+      {"ASCII: 0x9C inside a string is no ST", CharacterSet::kAscii,
+       "\x1b]2;\xe2\x80\x9cq\x07"
+       "a",
+       TypedText("a"), 0},
       // Code page 437 types these bytes: 0x9B is the cent sign, 0x9D the yen sign.
       {"code page 437: the bytes are characters", CharacterSet::kCp437, "\x9b\x9dq",
-       Join(Join(Typed(0x9B), Typed(0x9D)), Tap(pc::scan::kQ))},
-      // In UTF-8 0x9C inside a string is a continuation byte, not ST: q is swallowed.
-      {"UTF-8: no 8-bit ST",
-       CharacterSet::kUtf8,
-       "\x9d"
-       "0;x\x9cq",
-       {}},
+       Join(Join(Typed(0x9B), Typed(0x9D)), Tap(pc::scan::kQ)), 0},
+      // UTF-8: inside a character they are its continuation bytes.
+      {"UTF-8: D0 9D is a letter, then Space", CharacterSet::kUtf8, "\xd0\x9d ", space, 1},
+      {"UTF-8: a broken character keeps its continuation bytes", CharacterSet::kUtf8,
+       "\xe0\x80\x9d ", space, 1},
+      {"UTF-8: the surrogate's bytes", CharacterSet::kUtf8, "\xed\xa0\x9d ", space, 1},
+      {"UTF-8: 0x9C inside a character in a string is no ST", CharacterSet::kUtf8,
+       "\x1b]2;\xe2\x80\x9cq\x07"
+       "a",
+       TypedText("a"), 0},
   };
   for (const SetCase& c : kCases) {
+    SCOPED_TRACE(c.name);
     KeyDecoder decoder(c.set);
     for (const char b : c.bytes) decoder.Feed(static_cast<std::uint8_t>(b));
-    decoder.Elapse(KeyDecoder::kEscapeTimeoutMs);
-    EXPECT_EQ(decoder.TakeEvents(), c.expected) << c.name;
-    EXPECT_EQ(decoder.TakeRefusals(), 0) << c.name;
+    EXPECT_EQ(decoder.TakeEvents(), c.expected) << "before any pause";
+    EXPECT_FALSE(decoder.Holding());
+    EXPECT_EQ(decoder.TakeRefusals(), c.refusals);
   }
 }
 
@@ -553,9 +684,10 @@ TEST(KeyDecoder, Utf8CharactersAndRefusals) {
       {"stray continuation byte", "\x80", {}, 1},
       {"invalid lead byte", "\xff", {}, 1},
       {"overlong two-byte form", "\xc0\xaf", {}, 2},
-      {"overlong three-byte form", "\xe0\x80\xaf", {}, 3},
-      {"surrogate", "\xed\xa0\x80", {}, 3},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}, 4},
+      // A continuation byte out of range breaks the character, which is refused once.
+      {"overlong three-byte form", "\xe0\x80\xaf", {}, 1},
+      {"surrogate", "\xed\xa0\x80", {}, 1},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}, 1},
       {"broken by ASCII",
        "\xc3"
        "A",
