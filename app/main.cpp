@@ -100,8 +100,12 @@ int AnswerArguments(int argc, char** argv) {
   const std::string_view argument = argv[1];
   if (argc == 2 && argument == "--help") return Answer(kUsage);
   if (argc == 2 && argument == "--version") return Answer("lockertrade " LT_VERSION "\n");
-  WriteError(argc == 2 ? "unknown argument '" + std::string(argument) + "'"
-                       : std::string("at most one argument is taken"));
+  if (argc == 2 && argument == "--replay") {
+    WriteError("--replay needs the FILE of the game to play back");
+  } else {
+    WriteError(argc == 2 ? "unknown argument '" + std::string(argument) + "'"
+                         : std::string("at most one argument is taken (two for --replay FILE)"));
+  }
   WriteTo(STDERR_FILENO, kUsage);
   return 2;
 }

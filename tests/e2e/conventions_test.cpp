@@ -141,8 +141,12 @@ TEST(GameArguments, AnyOtherArgumentPrintsTheUsageOnStandardErrorAndExitsTwo) {
       {{"-h"}, "lockertrade: unknown argument '-h'\n"},
       {{"help"}, "lockertrade: unknown argument 'help'\n"},
       {{""}, "lockertrade: unknown argument ''\n"},
-      {{"--help", "--version"}, "lockertrade: at most one argument is taken\n"},
-      {{"--version", "extra"}, "lockertrade: at most one argument is taken\n"},
+      {{"--help", "--version"},
+       "lockertrade: at most one argument is taken (two for --replay FILE)\n"},
+      {{"--version", "extra"},
+       "lockertrade: at most one argument is taken (two for --replay FILE)\n"},
+      {{"--replay"}, "lockertrade: --replay needs the FILE of the game to play back\n"},
+      {{"--new", "extra"}, "lockertrade: at most one argument is taken (two for --replay FILE)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
