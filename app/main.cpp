@@ -208,10 +208,9 @@ void KeptGame::End(journal::JournalTerminal& journal, lt::pc::ProgramEnd& end) {
     said_.push_back("the game could not be saved: " + *journal.SaveFailure() + " (" +
                     folder_->GamePath() + "); it went on unsaved");
   }
-  const bool gameOver =
-      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
   std::string error;
-  if (gameOver && file_ && !folder_->FinishGame(error)) said_.push_back(error);
+  if (lt::pc::EndedByTheGame(end.reason) && file_ && !folder_->FinishGame(error))
+    said_.push_back(error);
 }
 
 std::string KeptGame::Hint(const lt::pc::ProgramEnd& end) const {
@@ -223,6 +222,13 @@ std::string KeptGame::Hint(const lt::pc::ProgramEnd& end) const {
 
 void KeptGame::Tell() const {
   for (const std::string& line : said_) WriteError(line);
+}
+
+// 0 when the game ended by its own rules, 1 when the input ended or the terminal failed,
+// 2 for a journal that does not replay as it was played.
+int ExitStatus(const lt::pc::ProgramEnd& end) {
+  if (end.reason == lt::pc::EndReason::kReplayStopped) return 2;
+  return lt::pc::EndedByTheGame(end.reason) ? 0 : 1;
 }
 
 // The player's terminal in raw mode, or nothing after the reason is said.
@@ -259,10 +265,7 @@ int PlayBack(const char* path, const lt::terminal::Conventions& conventions) {
   }
   terminal->SetEnd(end);
   terminal.reset();  // hands the terminal back, then says why it ended where the game did not
-  if (end.reason == lt::pc::EndReason::kReplayStopped) return 2;
-  const bool gameEnded =
-      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
-  return gameEnded ? 0 : 1;
+  return ExitStatus(end);
 }
 
 }  // namespace
@@ -303,8 +306,5 @@ int main(int argc, char** argv) {
   terminal->SetEnd(end);
   terminal.reset();  // hands the terminal back, then says why it ended where the game did not
   kept.Tell();
-  if (end.reason == lt::pc::EndReason::kReplayStopped) return 2;
-  const bool gameEnded =
-      end.reason == lt::pc::EndReason::kGameOver || end.reason == lt::pc::EndReason::kBreak;
-  return gameEnded ? 0 : 1;
+  return ExitStatus(end);
 }

@@ -17,6 +17,12 @@ enum class EndReason {
   kReplayStopped,  // a journal replayed went another way than the game it recorded
 };
 
+// The ends the game itself gives (its loops ended, or a Break): a game that ended so is
+// over; after any other end it can go on where it stopped.
+constexpr bool EndedByTheGame(EndReason reason) {
+  return reason == EndReason::kGameOver || reason == EndReason::kBreak;
+}
+
 struct ProgramEnd {
   EndReason reason = EndReason::kGameOver;
   std::string detail;   // what happened, in words, for the ends that are not the game's own

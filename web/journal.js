@@ -197,8 +197,9 @@ export class GameJournal {
         w.n += 1;
         w.text = '';
       }
-      storage.setItem(chunkKey(w.id, w.n), w.text + s);
-      w.text += s;
+      const chunk = w.text + s;
+      storage.setItem(chunkKey(w.id, w.n), chunk);
+      w.text = chunk;
       this.appended += bytes.length;
       if (!this.indexed) this.index();
       return true;

@@ -306,8 +306,7 @@ std::optional<pc::ProgramEnd> JournalTerminal::Finish(pc::EndReason reason) {
     replaying_ = false;
     if (presented_) live_.Present(lastScreen_);
   }
-  const bool gameEnded = reason == pc::EndReason::kGameOver || reason == pc::EndReason::kBreak;
-  if (gameEnded && !finished_) {
+  if (pc::EndedByTheGame(reason) && !finished_) {
     encoder_.End(buffer_, polls_, reason);
     polls_ = 0;
     finished_ = true;

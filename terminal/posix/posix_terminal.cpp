@@ -317,13 +317,14 @@ void PosixTerminal::LookAtTheEnd() {
 int PosixTerminal::PollTimeout(std::int64_t now, std::int64_t deadlineMs) const {
   std::int64_t timeout =
       deadlineMs == kNoDeadline ? -1 : std::max<std::int64_t>(0, deadlineMs - now);
+  const auto until = [&timeout](std::int64_t left) {  // -1: no limit
+    timeout = timeout < 0 ? left : std::min(timeout, left);
+  };
   const std::int64_t escapeLeft = lastByteMs_ + KeyDecoder::kEscapeTimeoutMs - now;
-  if (decoder_.Holding() && escapeLeft > 0) {
-    timeout = timeout < 0 ? escapeLeft : std::min(timeout, escapeLeft);
-  }
+  if (decoder_.Holding() && escapeLeft > 0) until(escapeLeft);
   const std::int64_t bellLeft = output_.BellDueInMs(now);
-  if (bellLeft >= 0) timeout = timeout < 0 ? bellLeft : std::min(timeout, bellLeft);
-  if (!resizesSignalled_) timeout = timeout < 0 ? kSizeLookMs : std::min(timeout, kSizeLookMs);
+  if (bellLeft >= 0) until(bellLeft);
+  if (!resizesSignalled_) until(kSizeLookMs);
   return static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX));
 }
 
