@@ -211,6 +211,8 @@ TEST(Journal, ASecondGameOfTheSameUserIsRefusedNamingTheProcess) {
   const StateFolder state;
   PtyProcess first(LT_GAME_BINARY, state.Options());
   ASSERT_TRUE(first.WaitForText("Welcome the Lockertrade"));
+  first.Send(kF12);
+  ASSERT_TRUE(first.WaitForText("* 1. Price List"));  // a wait without marks: it writes no more
   const std::string journal = Contents(state.Game());
   for (const char* argument : {"", "--new"}) {
     SCOPED_TRACE(argument);
@@ -227,10 +229,11 @@ TEST(Journal, ASecondGameOfTheSameUserIsRefusedNamingTheProcess) {
     EXPECT_EQ(second.Text().find_first_not_of(" \n"), std::string::npos)
         << "the terminal untouched";
   }
-  EXPECT_EQ(Contents(state.Game()), journal);
+  // Only the first game writes: its wait's record may still follow the screen it shows.
+  EXPECT_EQ(Contents(state.Game()).rfind(journal, 0), 0u);
   EXPECT_FALSE(fs::exists(state.Aside()));
-  first.Send(kF12);
-  EXPECT_TRUE(first.WaitForText("* 1. Price List")) << "the first game plays on";
+  first.Send(" ");
+  EXPECT_TRUE(first.WaitForText("Prices for")) << "the first game plays on";
 }
 
 TEST(Journal, AJournalThatCannotBeResumedIsToldAndKept) {
